@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tovrask needs on Debian 12, as root; does nothing for
-# packages already there. Usage: tools/install-deps.sh [host|all]
+# packages already there. Usage: tools/install-deps.sh [host|rig|all]
 #   host  the workstation build, the simulator, generators and benchmarks
-#   all   also the armhf cross build (multiarch libraries, qemu-user) and the fuzzers
+#   rig   the real-kernel rig's own tools (tools/test-rig.sh; its guest's packages it fetches itself)
+#   all   all of these, the armhf cross build (multiarch libraries, qemu-user) and the fuzzers
 set -euo pipefail
 scope=${1:-all}
 
@@ -11,10 +12,17 @@ host_packages=(build-essential cmake pkg-config libpng-dev libfreetype-dev fonts
 all_packages=(clang libfuzzer-14-dev libclang-rt-14-dev crossbuild-essential-armhf qemu-user
               libc6:armhf libstdc++6:armhf libpng-dev:armhf liblzo2-dev:armhf libgtest-dev:armhf
               libssl-dev:armhf)
+rig_packages=(qemu-system-arm device-tree-compiler mtools dosfstools fdisk cpio kmod make python3
+              imagemagick crossbuild-essential-armhf)
 
-wanted=("${host_packages[@]}")
-if [ "$scope" = all ]; then
-    wanted+=("${all_packages[@]}")
+case $scope in
+    host) wanted=("${host_packages[@]}") ;;
+    rig) wanted=("${rig_packages[@]}") ;;
+    all) wanted=("${host_packages[@]}" "${all_packages[@]}" "${rig_packages[@]}") ;;
+    *) echo "install-deps: unknown scope $scope" >&2; exit 2 ;;
+esac
+# The rig fetches the guest's armhf packages (kernel, busybox, ...) from the archive.
+if [ "$scope" != host ]; then
     if ! dpkg --print-foreign-architectures | grep -qx armhf; then
         dpkg --add-architecture armhf
         need_update=1

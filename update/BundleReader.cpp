@@ -534,6 +534,8 @@ int BundleReader::StepCopyLarge() {
     if (counter == current.size) {
         if (CommitWritten() != 0)
             return error;
+        // A kernel or key stored as a large file asks for the reboot and the boot keys as well.
+        extracted.push_back(relativePath);
         inPlace.push_back(relativePath);
     }
     return Progress();

@@ -46,7 +46,7 @@ public:
     int VerifyStep();
     int ExtractStep();
 
-    // Whether the current extraction wrote the regular file at this relative path.
+    // Whether the current extraction wrote the file (regular or large) at this relative path.
     bool WasExtracted(const std::string& path) const;
     // Whether the current extraction left the bundle's regular file at this relative path in
     // place: written, or found unchanged (as after an earlier, interrupted run).

@@ -177,8 +177,8 @@ TEST(ExtractTest, LzoAndLargeFiles) {
     EXPECT_EQ(ReadFile(box.InRoot("big")), binary);
     EXPECT_EQ(Lstat(box.InRoot("big")).st_mode, 0100755u);
     EXPECT_TRUE(box.reader.WasExtracted("usr/share/text"));
-    // Large files are copied, not listed.
-    EXPECT_FALSE(box.reader.WasExtracted("big"));
+    // A large file written counts as written: a kernel stored so must still be booted.
+    EXPECT_TRUE(box.reader.WasExtracted("big"));
     const size_t at = run.out.find("Extracting: big [19 kb] ");
     ASSERT_NE(at, std::string::npos);
     const size_t next = run.out.find('\n', at) + 1;

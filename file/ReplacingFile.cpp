@@ -18,6 +18,7 @@ bool ReplacingFile::Open(const std::string& path) {
     Abandon();
     finalPath = path;
     tempPath = TemporaryPath(path);
+    lastTemp = tempPath;
     // A leftover of a cut (or a link someone placed there) goes first; "x" then refuses anything
     // that still stands there, so the data never goes through a link.
     platform::Remove(tempPath);
@@ -29,15 +30,22 @@ bool ReplacingFile::Open(const std::string& path) {
 }
 
 bool ReplacingFile::Commit() {
+    DurableBatch one(1, 0);
+    return HandTo(one) && one.Finish();
+}
+
+bool ReplacingFile::HandTo(DurableBatch& batch) {
     if (!file.IsOpen())
         return false;
-    const bool synced = file.Sync();
+    const int64_t size = file.Tell();
+    const bool started = file.StartWriteBack();
     const bool closed = file.Close();
-    if (!synced || !closed || platform::Rename(tempPath, finalPath) != 0) {
+    if (!started || !closed || size < 0) {
         platform::Remove(tempPath);
         tempPath.clear();
         return false;
     }
+    batch.Add(tempPath, finalPath, static_cast<uint64_t>(size));
     tempPath.clear();
     return true;
 }

@@ -78,8 +78,10 @@ TEST(ExtractTest, LinesAndStatesOfAnExtraction) {
                   ".Change file mode for data/logs/a.txt to 33152\n"
                   "Create sym link to logs/a.txt - 0\n"
                   "Bundle extraction is complete.\n");
-    EXPECT_EQ(run.states,
-              (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 11, 12, 13, 101}));
+    // The link waits in state 4 while the file written before it is put in place: its data onto
+    // the medium, the rename, the name onto the medium (one pass each).
+    EXPECT_EQ(run.states, (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 4, 4, 4, 11,
+                                            12, 13, 101}));
     EXPECT_EQ(run.results.front(), 0);
     EXPECT_EQ(run.Last(), 101);
     for (size_t i = 0; i + 1 < run.results.size(); ++i) {
@@ -112,7 +114,8 @@ TEST(ExtractTest, WasExtractedListsWrittenFilesUntilTheNextVerification) {
 TEST(ExtractTest, AnEmptyFileTakesOneStepInEachState) {
     Sandbox box;
     const StepRun run = box.Install(box.NewBundle().File("empty", "").Finish());
-    EXPECT_EQ(run.states, (std::vector<int>{4, 6, 7, 8, 9, 12, 13, 101}));
+    // Before the end, three passes put the file in place (data, rename, name onto the medium).
+    EXPECT_EQ(run.states, (std::vector<int>{4, 6, 7, 8, 9, 12, 13, 13, 13, 13, 101}));
     EXPECT_TRUE(Exists(box.InRoot("empty")));
     EXPECT_EQ(FileSize(box.InRoot("empty")), 0);
     EXPECT_TRUE(box.reader.WasExtracted("empty"));

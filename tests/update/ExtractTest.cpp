@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -546,3 +547,62 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
 }
 
 }  // namespace
+
+// Files are put in place in batches. An entry that meets a file still waiting beside its name
+// (the same name again, a mode for it, a path through it) sees it in place, as if every file had
+// been renamed at once; and a file takes the place of a link without the name ever missing.
+TEST(ExtractTest, EntriesAfterAFileSeeItInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(Sandbox&)> before;
+        std::function<void(Bundle&)> bundle;
+        int last;
+        std::map<std::string, std::string> after;
+        int writes;  // "Extracting: f" lines
+    };
+    const Case cases[] = {
+        {"the same file twice: the second is compared with the first",
+         [](Sandbox&) {},
+         [](Bundle& b) { b.File("f", "one").File("f", "one"); },
+         101,
+         {{"f", "file 0644 one"}},
+         1},
+        {"the same name with other contents",
+         [](Sandbox&) {},
+         [](Bundle& b) { b.File("f", "one").File("f", "two!"); },
+         101,
+         {{"f", "file 0644 two!"}},
+         2},
+        {"a mode entry after the file",
+         [](Sandbox&) {},
+         [](Bundle& b) { b.File("f", "one").Object(Entry(bundle::kTypePath, "f", 0100600)); },
+         101,
+         {{"f", "file 0600 one"}},
+         1},
+        {"a file in place of a link to a folder: nothing goes through the old link",
+         [](Sandbox& box) {
+             testsupport::MakeDirs(box.InRoot("real"));
+             ::symlink("real", box.InRoot("f").c_str());
+         },
+         [](Bundle& b) { b.File("f", "one").File("f/inner", "two"); },
+         kErrorCreate,
+         {{"f", "file 0644 one"}, {"real", "dir 0755"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        c.before(box);
+        Bundle bundle = box.NewBundle();
+        c.bundle(bundle);
+        const StepRun run = box.Install(bundle.Finish());
+        EXPECT_EQ(run.Last(), c.last) << run.out;
+        EXPECT_EQ(fixture::Snapshot(box.Root()), c.after);
+        size_t writes = 0;
+        for (size_t at = run.out.find("Extracting: f "); at != std::string::npos;
+             at = run.out.find("Extracting: f ", at + 1)) {
+            ++writes;
+        }
+        EXPECT_EQ(writes, static_cast<size_t>(c.writes)) << run.out;
+    }
+}

@@ -319,15 +319,20 @@ int BundleReader::StepFlush() {
     return Progress();
 }
 
-bool BundleReader::MeetsPending() const {
-    // Only plain files are written beside their names: everything else (links, nodes, folders,
-    // modes) sees the files of the batch in place.
-    if (!bundle::HasData(current.type))
-        return true;
+bool BundleReader::MeetsPending() {
     std::string path = "/";
     for (const std::string& part : parts)
         path = Join(path, part);
-    return batch.Touches(FullPath(path));
+    if (batch.Touches(FullPath(path)))
+        return true;
+    if (bundle::HasData(current.type))
+        return false;
+    // A link, node, folder or mode made through a link that the batch replaces, or at a name it
+    // fills, would be made where the old one leads.
+    linkMeetsPending = false;
+    std::string resolved;
+    return ResolveEntry(false, false, &resolved) != 0 || linkMeetsPending ||
+           batch.Touches(resolved);
 }
 
 int BundleReader::StepEntryHead() {

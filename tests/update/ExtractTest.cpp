@@ -588,6 +588,16 @@ TEST(ExtractTest, EntriesAfterAFileSeeItInPlace) {
          kErrorCreate,
          {{"f", "file 0644 one"}, {"real", "dir 0755"}},
          1},
+        {"nor a link made through another link to it",
+         [](Sandbox& box) {
+             testsupport::MakeDirs(box.InRoot("real"));
+             ::symlink("real", box.InRoot("f").c_str());
+             ::symlink("f", box.InRoot("g").c_str());
+         },
+         [](Bundle& b) { b.File("f", "one").Link("g/l", "x"); },
+         101,
+         {{"f", "file 0644 one"}, {"g", "link -> f"}, {"real", "dir 0755"}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -373,6 +373,7 @@ int BundleReader::StepEntryCheck() {
         return Fail(kErrorCreate);
     }
     if (!batch.Empty() && MeetsPending()) {
+        batch.DeferNames(true);
         flushing = true;
         return StepFlush();
     }
@@ -396,6 +397,7 @@ int BundleReader::StepEntryResolve() {
     // Through a link the name may still lead to a file of the batch: it is put in place first.
     if (!batch.Empty() &&
         (linkMeetsPending || batch.Touches(fullPath) || (leads && batch.Touches(existing)))) {
+        batch.DeferNames(true);
         flushing = true;
         return StepFlush();
     }
@@ -719,7 +721,9 @@ bool BundleReader::ChangeModeOnCopy(const struct stat& info) {
 int BundleReader::StepNext() {
     const bool end = bundleFile->Tell() == static_cast<int64_t>(bundleSize);
     // Everything is in place and on the medium before the extraction is complete.
-    if (!batch.Empty() && (end || batch.Full())) {
+    if ((end && !batch.Settled()) || batch.Full()) {
+        // Names may wait for the next batch, but not past the end.
+        batch.DeferNames(!end);
         flushing = true;
         return StepFlush();
     }

@@ -130,6 +130,8 @@ TEST(WriteOrderTest, EveryFileIsOnTheMediumBeforeItsRename) {
                                    .File("arvel/arvel", app, 0100755, true)
                                    .Large("data/maps.bin", std::string(20000, 'm'))
                                    .File("etc/empty", "")
+                                   // puts the batch in place, its names left for later
+                                   .Object(fixture::Entry(bundle::kTypePath, "etc/empty", 0100600))
                                    .Finish();
     RecordingSystem recorder;
     const fixture::StepRun run = Record(box, bundle, &recorder);

@@ -5,6 +5,7 @@
 
 #include "file/FileC.h"
 #include "platform/FileSystem.h"
+#include "tools/zup/StandardStreams.h"
 #include "update/BundleFormat.h"
 
 namespace zup {
@@ -12,7 +13,7 @@ namespace zup {
 namespace {
 
 int Broken(const std::string& bundle, const char* why) {
-    std::fflush(stdout);
+    FlushOutput();
     std::fprintf(stderr, "zup: %s: %s\n", bundle.c_str(), why);
     return 1;
 }
@@ -21,7 +22,7 @@ int Broken(const std::string& bundle, const char* why) {
 void ShowSignature(const std::string& bundle) {
     const std::string sig = bundle + ".sig";
     struct stat info {};
-    std::fflush(stdout);
+    FlushOutput();
     if (platform::Stat(sig, &info) == 0 && S_ISREG(info.st_mode)) {
         std::fprintf(stderr, "zup: %s: signature file %s (%lld bytes)\n", bundle.c_str(),
                      sig.c_str(), static_cast<long long>(info.st_size));

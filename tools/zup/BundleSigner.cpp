@@ -13,6 +13,7 @@
 #include "file/FileC.h"
 #include "file/ReadAll.h"
 #include "platform/FileSystem.h"
+#include "tools/zup/StandardStreams.h"
 #include "update/CryptoPointers.h"
 #include "update/LibCrypto.h"
 #include "update/Sha256.h"
@@ -28,7 +29,7 @@ struct FreeCerts {
 };
 
 int Failed(const std::string& what, const char* why) {
-    std::fflush(stdout);
+    FlushOutput();
     std::fprintf(stderr, "zup: %s: %s\n", what.c_str(), why);
     ERR_clear_error();
     return 1;

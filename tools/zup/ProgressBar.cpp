@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "tools/zup/StandardStreams.h"
+
 namespace zup {
 
 namespace {
@@ -22,7 +24,7 @@ void ProgressBar::Show(int percent) {
         return;
     last_ = percent;
     // The reader's own lines come first.
-    std::fflush(stdout);
+    FlushOutput();
     char bar[kWidth + 1];
     const int filled = percent * kWidth / 100;
     for (int i = 0; i < kWidth; ++i)

@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "tools/zup/ProgressBar.h"
+#include "tools/zup/StandardStreams.h"
 #include "update/BundleReader.h"
 
 namespace zup {
@@ -26,7 +27,7 @@ int RunSteps(BundleReader& reader, int (BundleReader::*step)(), const char* labe
     }
     if (result == 101)
         return 0;
-    std::fflush(stdout);
+    FlushOutput();
     std::fprintf(stderr, "zup: %s: %s failed (%d)\n", bundle.c_str(), label, result);
     return 1;
 }

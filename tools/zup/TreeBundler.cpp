@@ -13,6 +13,7 @@
 
 #include "file/FileC.h"
 #include "platform/FileSystem.h"
+#include "tools/zup/StagedFile.h"
 #include "update/BundleFormat.h"
 #include "update/BundleWriter.h"
 #include "update/DeviceNumber.h"
@@ -101,58 +102,80 @@ void ReadWhole(file::FileC& in, std::string* contents) {
     } while (n == static_cast<int>(sizeof(chunk)));
 }
 
+// A failed write names the bundle, a failed read the file read.
+bool WriteFailed(const BundleWriter& writer, const std::string& output) {
+    return Complain(output, std::strerror(writer.WriteError()));
+}
+
+bool AddRegular(BundleWriter& writer, const Options& options, const std::string& path,
+                const std::string& output, bundle::EntryHead head, uint32_t size) {
+    file::FileC in;
+    if (!in.Open(path, "r"))
+        return Complain(path, std::strerror(errno));
+    if (size >= options.largeThreshold) {
+        head.type = bundle::kTypeLargeFile;
+        head.size = size;
+        errno = 0;
+        if (writer.AddStream(head, in))
+            return true;
+        if (writer.WriteError() != 0)
+            return WriteFailed(writer, output);
+        return Complain(path, errno != 0 ? std::strerror(errno)
+                                         : "could not be read whole (changed while read?)");
+    }
+    // Regular files are held whole, here as on the device.
+    head.type = bundle::kTypeFile;
+    try {
+        std::string contents;
+        errno = 0;
+        ReadWhole(in, &contents);
+        // A short read is an error or a file that changed under us: never a shorter file.
+        if (contents.size() != size) {
+            return Complain(path, errno != 0 ? std::strerror(errno)
+                                             : "could not be read whole (changed while read?)");
+        }
+        if (!writer.AddFile(head, contents, options.lzo))
+            return WriteFailed(writer, output);
+    } catch (const std::bad_alloc&) {
+        return Complain(path, "too big to hold in memory; lower --large-threshold");
+    }
+    return true;
+}
+
 bool AddItem(BundleWriter& writer, const Options& options, const std::string& root,
-             const Item& item) {
+             const std::string& output, const Item& item) {
     bundle::EntryHead head;
     head.SetPath(item.path);
     head.mode = static_cast<uint16_t>(item.info.st_mode);
     const std::string path = root + "/" + item.path;
+    bool written = true;
     switch (item.info.st_mode & S_IFMT) {
         case S_IFDIR:
             head.type = bundle::kTypeDirectory;
-            return writer.AddObject(head);
+            written = writer.AddObject(head);
+            break;
         case S_IFLNK:
             head.type = bundle::kTypeSymlink;
             head.SetTarget(item.target);
-            return writer.AddObject(head);
+            written = writer.AddObject(head);
+            break;
         case S_IFCHR:
         case S_IFBLK:
             head.type =
                 S_ISCHR(item.info.st_mode) ? bundle::kTypeCharDevice : bundle::kTypeBlockDevice;
             head.major = static_cast<uint16_t>(DeviceMajor(item.info.st_rdev));
             head.minor = static_cast<uint16_t>(DeviceMinor(item.info.st_rdev));
-            return writer.AddObject(head);
+            written = writer.AddObject(head);
+            break;
         case S_IFIFO:
             head.type = bundle::kTypeFifo;
-            return writer.AddObject(head);
-        default:
+            written = writer.AddObject(head);
             break;
+        default:
+            return AddRegular(writer, options, path, output, head,
+                              static_cast<uint32_t>(item.info.st_size));
     }
-    file::FileC in;
-    if (!in.Open(path, "r"))
-        return Complain(path, std::strerror(errno));
-    const uint32_t size = static_cast<uint32_t>(item.info.st_size);
-    if (size >= options.largeThreshold) {
-        head.type = bundle::kTypeLargeFile;
-        head.size = size;
-        if (!writer.AddStream(head, in))
-            return Complain(path, "read or write failed");
-        return true;
-    }
-    // Regular files are held whole, here as on the device.
-    head.type = bundle::kTypeFile;
-    try {
-        std::string contents;
-        ReadWhole(in, &contents);
-        // A short read is an error or a file that changed under us: never a shorter file.
-        if (contents.size() != size)
-            return Complain(path, "could not be read whole (changed while read?)");
-        if (!writer.AddFile(head, contents, options.lzo))
-            return Complain(path, "write failed");
-    } catch (const std::bad_alloc&) {
-        return Complain(path, "too big to hold in memory; lower --large-threshold");
-    }
-    return true;
+    return written || WriteFailed(writer, output);
 }
 
 }  // namespace
@@ -191,22 +214,30 @@ int CreateBundle(const Options& options) {
         Complain(options.rootDir, "nothing to bundle: the tree is empty");
         return 1;
     }
+    StagedFile staged;
+    std::string error;
+    if (!staged.Create(options.output, &error)) {
+        std::fprintf(stderr, "zup: %s\n", error.c_str());
+        return 1;
+    }
     BundleWriter writer;
-    if (!writer.Open(options.output)) {
-        Complain(options.output, std::strerror(errno));
+    if (!writer.Open(staged.TemporaryPath())) {
+        WriteFailed(writer, options.output);
         return 1;
     }
     bool ok = true;
     for (size_t i = 0; ok && i < items.size(); ++i) {
         if (!isOutput(items[i]))
-            ok = AddItem(writer, options, options.rootDir, items[i]);
+            ok = AddItem(writer, options, options.rootDir, options.output, items[i]);
     }
-    if (ok && !writer.Finish(bundle::Head::Make(options.bundleType, options.contentVersion))) {
-        ok = Complain(options.output, "write failed");
-    }
+    if (ok && !writer.Finish(bundle::Head::Make(options.bundleType, options.contentVersion)))
+        ok = WriteFailed(writer, options.output);
     if (!ok) {
         writer.Abandon();
-        platform::Unlink(options.output);
+        return 1;  // the staged file goes, whatever stood at the output stays
+    }
+    if (!staged.Commit(&error)) {
+        std::fprintf(stderr, "zup: %s\n", error.c_str());
         return 1;
     }
     return 0;

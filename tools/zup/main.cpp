@@ -7,10 +7,13 @@
 #include "tools/zup/BundleLister.h"
 #include "tools/zup/BundleSigner.h"
 #include "tools/zup/ReaderDriver.h"
+#include "tools/zup/StandardStreams.h"
 #include "tools/zup/TreeBundler.h"
 #include "tools/zup/ZupOptions.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     platform::Install(new platform::TargetSystem());
     zup::Options options;
     std::string error;
@@ -36,4 +39,13 @@ int main(int argc, char** argv) {
             break;
     }
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    if (!zup::FinishStandardStreams())
+        return status == 0 ? 1 : status;
+    return status;
 }

@@ -7,7 +7,7 @@
 set -euo pipefail
 scope=${1:-all}
 
-host_packages=(build-essential cmake pkg-config libpng-dev libfreetype-dev fonts-dejavu-core
+host_packages=(build-essential cmake pkg-config libpng-dev libfreetype-dev fonts-dejavu-core nlohmann-json3-dev
                liblzo2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
                libsdl2-dev libx11-dev xvfb xauth xdotool imagemagick)
 all_packages=(clang libfuzzer-14-dev libclang-rt-14-dev crossbuild-essential-armhf qemu-user

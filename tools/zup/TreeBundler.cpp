@@ -13,6 +13,7 @@
 
 #include "file/FileC.h"
 #include "platform/FileSystem.h"
+#include "tools/zup/ProgressBar.h"
 #include "tools/zup/StagedFile.h"
 #include "update/BundleFormat.h"
 #include "update/BundleWriter.h"
@@ -214,6 +215,15 @@ int CreateBundle(const Options& options) {
         Complain(options.rootDir, "nothing to bundle: the tree is empty");
         return 1;
     }
+    const size_t slash = options.output.rfind('/');
+    const std::string name =
+        slash == std::string::npos ? options.output : options.output.substr(slash + 1);
+    if (!bundle::IsListedName(name.c_str())) {
+        std::fprintf(stderr,
+                     "zup: warning: %s: the display lists only names longer than 5 characters "
+                     "ending in \"zup\"\n",
+                     options.output.c_str());
+    }
     StagedFile staged;
     std::string error;
     if (!staged.Create(options.output, &error)) {
@@ -225,10 +235,26 @@ int CreateBundle(const Options& options) {
         WriteFailed(writer, options.output);
         return 1;
     }
+    // Progress by bytes read, each entry counting one besides.
+    const auto weight = [](const Item& item) {
+        return 1 + (S_ISREG(item.info.st_mode) ? static_cast<uint64_t>(item.info.st_size) : 0);
+    };
+    uint64_t total = 0;
+    for (const Item& item : items)
+        total += weight(item);
+    uint64_t done = 0;
     bool ok = true;
-    for (size_t i = 0; ok && i < items.size(); ++i) {
-        if (!isOutput(items[i]))
-            ok = AddItem(writer, options, options.rootDir, options.output, items[i]);
+    {
+        ProgressBar bar("create", !options.quiet);
+        for (size_t i = 0; ok && i < items.size(); ++i) {
+            const Item& item = items[i];
+            bar.Clear();
+            if (!isOutput(item))
+                ok = AddItem(writer, options, options.rootDir, options.output, item);
+            done += weight(item);
+            bar.Show(static_cast<int>(done * 100 / total));
+        }
+        bar.Clear();
     }
     if (ok && !writer.Finish(bundle::Head::Make(options.bundleType, options.contentVersion)))
         ok = WriteFailed(writer, options.output);

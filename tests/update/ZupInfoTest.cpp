@@ -11,17 +11,15 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/update/BundleFixture.h"
+#include "tests/update/ZupProgram.h"
 #include "update/Sha256.h"
 
+using fixture::Zup;
 using testsupport::ProcessResult;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
 namespace {
-
-ProcessResult Zup(const std::vector<std::string>& args) {
-    return testsupport::RunProgram("zup", args);
-}
 
 bundle::EntryHead Node(uint8_t type, const std::string& path, uint16_t mode, uint16_t major,
                        uint16_t minor) {

@@ -13,17 +13,15 @@
 
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/update/ZupProgram.h"
 
+using fixture::Zup;
 using testsupport::MakeDirs;
 using testsupport::ProcessResult;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
 namespace {
-
-ProcessResult Zup(const std::vector<std::string>& args) {
-    return testsupport::RunProgram("zup", args);
-}
 
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;

@@ -5,6 +5,8 @@ install(TARGETS tovrask RUNTIME DESTINATION sbin)
 install(TARGETS zup RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/man/tovrask.8 DESTINATION share/man/man8)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/man/zup.1 DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/zup/completion/zup
+        DESTINATION share/bash-completion/completions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovrask)

@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/update/BundleFixture.h"
 #include "tests/update/ZupProgram.h"
+#include "update/BundleError.h"
 #include "update/Sha256.h"
 
 using fixture::Zup;
@@ -257,6 +258,22 @@ TEST(ZupInfoTest, NodesThatCannotBeMadeAreReported) {
         EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// A person who meets a code finds its text in the manual.
+TEST(ZupInfoTest, TheManualListsEveryErrorCode) {
+    const std::string manual = ReadFile(std::string(TOVRASK_SOURCE_DIR) + "/docs/man/zup.1");
+    ASSERT_FALSE(manual.empty());
+    int listed = 0;
+    for (int code = -100; code < 0; ++code) {
+        const std::string text = BundleErrorText(code);
+        if (text == "Undocumented error")
+            continue;
+        ++listed;
+        const std::string row = "\\-" + std::to_string(-code) + "\t" + text + "\n";
+        EXPECT_NE(manual.find(row), std::string::npos) << row;
+    }
+    EXPECT_EQ(listed, 22);
 }
 
 }  // namespace

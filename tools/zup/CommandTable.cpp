@@ -12,17 +12,20 @@ const std::vector<CommandEntry>& Commands() {
     static const std::vector<CommandEntry> commands = {
         {Command::kCreate, "create",
          "create -o OUT.zup [--type N] [--content-version N] [--compress lzo|none]\n"
-         "           [--large-threshold BYTES] ROOT",
+         "           [--large-threshold BYTES] [--device-table FILE] ROOT",
          "writes a bundle of the tree under ROOT (ROOT itself is not an entry; links are stored,\n"
-         "never followed), sorted bytewise by path. The bundle is written beside OUT and takes\n"
-         "its place once complete; an OUT that is not a regular file is refused.\n"
+         "never followed), or of a tar archive ROOT (plain, gzip, xz, zstd), sorted bytewise by\n"
+         "path. The bundle is written beside OUT and takes its place once complete; an OUT that\n"
+         "is not a regular file is refused.\n"
          "  -o, --output OUT.zup     the bundle to write (replaced if it exists); the display\n"
          "                           lists only names longer than 5 characters ending in \"zup\"\n"
          "  --type N                 bundle type, 1 to 65535 (default 1)\n"
          "  --content-version N      0 to 65535, shown as vN/100.N%100 (default 100)\n"
          "  --compress lzo|none      LZO1X where smaller, or store all (default lzo)\n"
          "  --large-threshold BYTES  files of this size or more are stored as large files,\n"
-         "                           copied in chunks (default 16777216)\n",
+         "                           copied in chunks (default 16777216)\n"
+         "  --device-table FILE      nodes, folders and modes to add (makedevs format:\n"
+         "                           name type mode uid gid major minor start inc count)\n",
          [](const Options& o) { return CreateBundle(o); }},
         {Command::kList, "list", "list [--json] BUNDLE",
          "one line per entry: type, mode (octal), size, compression, path, and -> target for\n"

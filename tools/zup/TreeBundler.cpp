@@ -13,7 +13,10 @@
 
 #include "file/FileC.h"
 #include "platform/FileSystem.h"
+#include "tools/zup/ArchiveRoot.h"
+#include "tools/zup/DeviceTable.h"
 #include "tools/zup/ProgressBar.h"
+#include "tools/zup/RootItem.h"
 #include "tools/zup/StagedFile.h"
 #include "update/BundleFormat.h"
 #include "update/BundleWriter.h"
@@ -26,11 +29,7 @@ namespace {
 // Longest path or link target a name field holds with its terminating zero.
 constexpr size_t kLongestName = bundle::kNameField - 1;
 
-struct Item {
-    std::string path;  // relative to the root
-    struct stat info;
-    std::string target;  // links
-};
+using Item = RootItem;
 
 bool Complain(const std::string& what, const std::string& why) {
     std::fprintf(stderr, "zup: %s: %s\n", what.c_str(), why.c_str());
@@ -53,6 +52,7 @@ bool Collect(const std::string& root, std::string dir, std::vector<Item>* items)
         Item item;
         item.path = dir.empty() ? name : dir + "/" + name;
         const std::string path = root + "/" + item.path;
+        item.source = path;
         if (platform::Lstat(path, &item.info) != 0)
             return Complain(path, std::strerror(errno));
         if (S_ISLNK(item.info.st_mode)) {
@@ -143,12 +143,12 @@ bool AddRegular(BundleWriter& writer, const Options& options, const std::string&
     return true;
 }
 
-bool AddItem(BundleWriter& writer, const Options& options, const std::string& root,
-             const std::string& output, const Item& item) {
+bool AddItem(BundleWriter& writer, const Options& options, const std::string& output,
+             const Item& item) {
     bundle::EntryHead head;
     head.SetPath(item.path);
     head.mode = static_cast<uint16_t>(item.info.st_mode);
-    const std::string path = root + "/" + item.path;
+    const std::string& path = item.source;
     bool written = true;
     switch (item.info.st_mode & S_IFMT) {
         case S_IFDIR:
@@ -179,16 +179,42 @@ bool AddItem(BundleWriter& writer, const Options& options, const std::string& ro
     return written || WriteFailed(writer, output);
 }
 
+// The items of the tree or archive at ROOT, with the device table's applied.
+bool CollectRoot(const Options& options, ArchiveRoot* archive, std::vector<Item>* items) {
+    struct stat rootInfo {};
+    const bool found = platform::Stat(options.rootDir, &rootInfo) == 0;
+    bool otherOwners = false;
+    if (found && S_ISDIR(rootInfo.st_mode)) {
+        if (!Collect(options.rootDir, "", items))
+            return false;
+    } else if (found && S_ISREG(rootInfo.st_mode) && ArchiveRoot::IsArchive(options.rootDir)) {
+        if (!archive->Read(options.rootDir, items))
+            return false;
+        otherOwners = archive->OtherOwners();
+    } else {
+        const std::string reason = "not a directory nor a tar archive";
+        return Complain(options.rootDir, found ? reason : reason + ": " + std::strerror(errno));
+    }
+    if (!options.deviceTable.empty() &&
+        !DeviceTable::Apply(options.deviceTable, items, &otherOwners)) {
+        return false;
+    }
+    // Owners are not in the bundle: whoever installs it owns what it makes.
+    if (otherOwners) {
+        std::fprintf(stderr,
+                     "zup: warning: owners other than root are not kept in a bundle (%s%s%s)\n",
+                     options.rootDir.c_str(), options.deviceTable.empty() ? "" : ", ",
+                     options.deviceTable.c_str());
+    }
+    return true;
+}
+
 }  // namespace
 
 int CreateBundle(const Options& options) {
-    struct stat rootInfo {};
-    if (platform::Stat(options.rootDir, &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) {
-        Complain(options.rootDir, "not a directory");
-        return 1;
-    }
     std::vector<Item> items;
-    if (!Collect(options.rootDir, "", &items))
+    ArchiveRoot archive;
+    if (!CollectRoot(options, &archive, &items))
         return 1;
     // Bytewise order puts parents before children, and one tree always gives the same bundle.
     std::sort(items.begin(), items.end(),
@@ -250,7 +276,7 @@ int CreateBundle(const Options& options) {
             const Item& item = items[i];
             bar.Clear();
             if (!isOutput(item))
-                ok = AddItem(writer, options, options.rootDir, options.output, item);
+                ok = AddItem(writer, options, options.output, item);
             done += weight(item);
             bar.Show(static_cast<int>(done * 100 / total));
         }

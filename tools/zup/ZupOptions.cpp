@@ -19,13 +19,21 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptionSpecs[] = {
-    {Command::kCreate, "-o", true},         {Command::kCreate, "--output", true},
-    {Command::kCreate, "--type", true},     {Command::kCreate, "--content-version", true},
-    {Command::kCreate, "--compress", true}, {Command::kCreate, "--large-threshold", true},
-    {Command::kList, "--json", false},      {Command::kInfo, "--json", false},
-    {Command::kInfo, "--ca", true},         {Command::kVerify, "--ca", true},
-    {Command::kExtract, "--ca", true},      {Command::kExtract, "--skip-nodes", false},
-    {Command::kSign, "--cert", true},       {Command::kSign, "--key", true},
+    {Command::kCreate, "-o", true},
+    {Command::kCreate, "--output", true},
+    {Command::kCreate, "--type", true},
+    {Command::kCreate, "--content-version", true},
+    {Command::kCreate, "--compress", true},
+    {Command::kCreate, "--large-threshold", true},
+    {Command::kCreate, "--device-table", true},
+    {Command::kList, "--json", false},
+    {Command::kInfo, "--json", false},
+    {Command::kInfo, "--ca", true},
+    {Command::kVerify, "--ca", true},
+    {Command::kExtract, "--ca", true},
+    {Command::kExtract, "--skip-nodes", false},
+    {Command::kSign, "--cert", true},
+    {Command::kSign, "--key", true},
     {Command::kSign, "--chain", true},
 };
 
@@ -74,6 +82,8 @@ bool ApplyCreate(const Values& values, Options* o, std::string* error) {
                 return false;
             }
             o->lzo = v == "lzo";
+        } else if (name == "--device-table") {
+            o->deviceTable = v;
         } else if (name == "--large-threshold") {
             if (!ParseNumber(v, UINT32_MAX, &n)) {
                 *error = "--large-threshold must be 0 to 4294967295 bytes";

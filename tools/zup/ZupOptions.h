@@ -18,6 +18,7 @@ struct Options {
     uint16_t contentVersion = 100;
     bool lzo = true;
     uint32_t largeThreshold = 16u * 1024 * 1024;
+    std::string deviceTable;  // makedevs format: nodes and modes added to ROOT
     // list, info, verify, extract
     std::string bundle;
     std::string destDir;

@@ -74,15 +74,22 @@ for name in x86 armhf-static; do
     for package in tovrask zup; do
         deb=$(ls "build/test-$name/${package}"_*.deb)
         echo "$deb: $(dpkg-deb -f "$deb" Architecture), depends: $(dpkg-deb -f "$deb" Depends)"
-        report=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges') ||
-            { echo "$report"; echo "lintian: $deb is not clean"; exit 1; }
-        [ -z "$report" ] || echo "$report"
+        if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+            echo "$report"
+            echo "lintian: $deb is not clean"
+            exit 1
+        fi
+        grep -v '^running with root privileges' <<< "$report" || true
     done
-    for file in ./usr/sbin/tovrask ./usr/share/man/man8/tovrask.8.gz; do
-        dpkg-deb -c "build/test-$name"/tovrask_*.deb | grep -q " $file\$" || { echo "no $file"; exit 1; }
-    done
-    for file in ./usr/bin/zup ./usr/share/man/man1/zup.1.gz ./usr/share/bash-completion/completions/zup; do
-        dpkg-deb -c "build/test-$name"/zup_*.deb | grep -q " $file\$" || { echo "no $file"; exit 1; }
+    for package in tovrask zup; do
+        contents=$(dpkg-deb -c "build/test-$name/${package}"_*.deb)
+        case $package in
+            tovrask) files="./usr/sbin/tovrask ./usr/share/man/man8/tovrask.8.gz" ;;
+            zup) files="./usr/bin/zup ./usr/share/man/man1/zup.1.gz ./usr/share/bash-completion/completions/zup" ;;
+        esac
+        for file in $files ./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz; do
+            grep -q " $file\$" <<< "$contents" || { echo "no $file in the $package package"; exit 1; }
+        done
     done
 done
 echo "=== rig"

@@ -16,6 +16,7 @@ constexpr int kMinButtonWidth = 64;
 constexpr int kLabelPadding = 16;
 // The console line gets at least this much room, even beside a narrow display.
 constexpr int kMinLineWidth = 160;
+constexpr int kLineSpacing = 2;
 
 constexpr uint32_t kBackground = 0xFF202428;
 constexpr uint32_t kBorder = 0xFFA0A8B0;
@@ -35,46 +36,61 @@ PanelStrip::PanelStrip(int displayWidth, bool keysEnabled) : keysEnabled_(keysEn
     // Quietly: the program prints its own font's lines, and the console must stay the device's.
     auto font = std::make_unique<gui::Font>();
     font->LoadQuietly(gui::kBuiltinFont, gui::kBuiltinFontSize);
-    buttons_ = {{"ESC", KEY_ESC, {}}, {"ENTER", KEY_ENTER, {}}, {"F1", KEY_F1, {}}, {"UP", KEY_UP, {}},
+    buttons_ = {{"ESC", KEY_ESC, {}},
+                {"ENTER", KEY_ENTER, {}},
+                {"F1", KEY_F1, {}},
+                {"UP", KEY_UP, {}},
                 {"DOWN", KEY_DOWN, {}}};
-    height_ = kButtonHeight + 2 * kMargin;
+    lineHeight_ = gui::TextBounds(*font, "Ag").Height() + kLineSpacing;
+    height_ = std::max(kButtonHeight, static_cast<int>(kLines) * lineHeight_) + 2 * kMargin;
+    const int buttonTop = (height_ - kButtonHeight) / 2;
     int x = kMargin;
     for (Button& b : buttons_) {
-        const int w = std::max(kMinButtonWidth, gui::TextBounds(*font, b.label).Width() + kLabelPadding);
-        b.box = gui::Rect(x, kMargin, w, kButtonHeight);
+        const int w =
+            std::max(kMinButtonWidth, gui::TextBounds(*font, b.label).Width() + kLabelPadding);
+        b.box = gui::Rect(x, buttonTop, w, kButtonHeight);
         x += w + kMargin;
     }
     width_ = std::max(displayWidth, x + kMinLineWidth + kMargin);
-    lineBox_ = gui::Rect::FromEdges(x + kMargin, kMargin, width_ - kMargin - 1, kMargin + kButtonHeight - 1);
+    lineBox_ =
+        gui::Rect::FromEdges(x + kMargin, kMargin, width_ - kMargin - 1, height_ - kMargin - 1);
     engine_ = std::make_unique<gui::ScreenEngineLpc>(nullptr, width_, height_, 0);
     engine_->RegisterFont(kFontId, std::move(font));
     engine_->SelectFont(kFontId);
 }
 
 uint16_t PanelStrip::ButtonAt(int x, int y) const {
-    if (!keysEnabled_) return 0;
+    if (!keysEnabled_)
+        return 0;
     for (const Button& b : buttons_) {
-        if (b.box.Contains(x, y)) return b.code;
+        if (b.box.Contains(x, y))
+            return b.code;
     }
     return 0;
 }
 
 bool PanelStrip::SetPressed(uint16_t code) {
-    if (code == pressed_) return false;
+    if (code == pressed_)
+        return false;
     pressed_ = code;
     stale_ = true;
     return true;
 }
 
-bool PanelStrip::SetLine(const std::string& line) {
-    if (line == line_) return false;
-    line_ = line;
+bool PanelStrip::SetLines(const std::vector<std::string>& lines) {
+    const size_t shown = std::min(lines.size(), kLines);
+    const std::vector<std::string> last(lines.end() - static_cast<std::ptrdiff_t>(shown),
+                                        lines.end());
+    if (last == lines_)
+        return false;
+    lines_ = last;
     stale_ = true;
     return true;
 }
 
 const std::vector<uint16_t>& PanelStrip::Pixels() {
-    if (stale_) Draw();
+    if (stale_)
+        Draw();
     stale_ = false;
     return engine_->Canvas().buffer;
 }
@@ -97,15 +113,23 @@ void PanelStrip::Draw() {
     for (const Button& b : buttons_) {
         const bool held = keysEnabled_ && b.code == pressed_;
         FillBox(b.box, keysEnabled_ ? kBorder : kDisabledBorder,
-                !keysEnabled_ ? kDisabledFace : held ? kHeldFace : kFace);
+                !keysEnabled_ ? kDisabledFace
+                : held        ? kHeldFace
+                              : kFace);
         const gui::Rect text = gui::TextBounds(font, b.label);
         const int32_t x = b.box.left + (b.box.Width() - text.Width()) / 2 - text.left;
         const int32_t y = b.box.top + (b.box.Height() - text.Height()) / 2 - text.top;
         engine_->SetPenColour(keysEnabled_ ? kLabel : kDisabledLabel);
         engine_->DrawText(x, y, b.label, &b.box);
     }
+    // The newest line at the bottom, as on a terminal; each clipped to its row of the pane.
     const gui::Rect text = gui::TextBounds(font, "Ag");
     engine_->SetPenColour(kLineText);
-    engine_->DrawText(lineBox_.left, lineBox_.top + (lineBox_.Height() - text.Height()) / 2 - text.top,
-                      line_.c_str(), &lineBox_);
+    int32_t top = lineBox_.bottom + 1 - static_cast<int32_t>(lines_.size()) * lineHeight_;
+    for (const std::string& line : lines_) {
+        const gui::Rect row =
+            gui::Rect::FromEdges(lineBox_.left, top, lineBox_.right, top + lineHeight_ - 1);
+        engine_->DrawText(row.left, row.top + kLineSpacing / 2 - text.top, line.c_str(), &row);
+        top += lineHeight_;
+    }
 }

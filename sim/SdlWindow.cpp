@@ -26,7 +26,8 @@ constexpr KeyBinding kKeyboard[] = {
 
 uint16_t PanelKey(SDL_Keycode key) {
     for (const KeyBinding& b : kKeyboard) {
-        if (b.key == key) return b.code;
+        if (b.key == key)
+            return b.code;
     }
     return 0;
 }
@@ -38,9 +39,12 @@ const char* DesktopDriver() {
         const char* value = SDL_getenv(name);
         return value != nullptr && value[0] != '\0';
     };
-    if (set("SDL_VIDEODRIVER")) return "";
-    if (set("DISPLAY")) return "x11";
-    if (set("WAYLAND_DISPLAY")) return "wayland";
+    if (set("SDL_VIDEODRIVER"))
+        return "";
+    if (set("DISPLAY"))
+        return "x11";
+    if (set("WAYLAND_DISPLAY"))
+        return "wayland";
     return nullptr;
 }
 
@@ -53,13 +57,17 @@ constexpr int kLetGoSeconds = 5;
 
 std::unique_ptr<SimWindow> SimWindow::Open(const Setup& setup, std::string* error) {
     auto window = std::make_unique<SdlWindow>(setup);
-    if (!window->Start(error)) return nullptr;
+    if (!window->Start(error))
+        return nullptr;
     return window;
 }
 
-SdlWindow::SdlWindow(const Setup& setup) : setup_(setup), strip_(setup.width, setup.keys->FeedsKeys()) {}
+SdlWindow::SdlWindow(const Setup& setup)
+    : setup_(setup), strip_(setup.width, setup.keys->FeedsKeys()) {}
 
-SdlWindow::~SdlWindow() { Close(); }
+SdlWindow::~SdlWindow() {
+    Close();
+}
 
 bool SdlWindow::Start(std::string* error) {
     std::promise<std::string> started;
@@ -82,16 +90,31 @@ bool SdlWindow::Start(std::string* error) {
 void SdlWindow::Close() {
     quit_ = true;
     // The user closed the window: the run ends from the window's own thread.
-    if (thread_.get_id() == std::this_thread::get_id()) return;
+    if (thread_.get_id() == std::this_thread::get_id())
+        return;
     std::lock_guard<std::mutex> once(closeLock_);
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     // The program is ending: a window system that does not let go must not keep it from ending.
-    if (finishedFuture_.wait_for(std::chrono::seconds(kLetGoSeconds)) == std::future_status::ready) {
+    if (finishedFuture_.wait_for(std::chrono::seconds(kLetGoSeconds)) ==
+        std::future_status::ready) {
         thread_.join();
     } else {
-        std::fprintf(stderr, "tovrask-sim: the window did not close; leaving it to the end of the process\n");
+        std::fprintf(
+            stderr,
+            "tovrask-sim: the window did not close; leaving it to the end of the process\n");
         thread_.detach();
     }
+}
+
+void SdlWindow::Hold(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> hold(holdLock_);
+        holdLine_ = line;
+    }
+    std::future<void> closed = heldClosed_.get_future();
+    holding_ = true;
+    closed.wait();
 }
 
 void SdlWindow::Run(std::promise<std::string>* started) {
@@ -110,19 +133,31 @@ void SdlWindow::Run(std::promise<std::string>* started) {
         if (SDL_WaitEventTimeout(&event, kPollMs) != 0) {
             do {
                 if (!Handle(event)) {
+                    if (holding_) {
+                        heldClosed_.set_value();
+                        finished_.set_value();
+                        return;
+                    }
                     setup_.closed();
                     return;
                 }
-                redraw = redraw || event.type == SDL_WINDOWEVENT || event.type == SDL_MOUSEBUTTONDOWN ||
-                         event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+                redraw = redraw || event.type == SDL_WINDOWEVENT ||
+                         event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                         event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
             } while (SDL_PollEvent(&event) != 0);
         }
-        redraw = strip_.SetLine(setup_.console->LastLine()) || redraw;
+        std::vector<std::string> lines = setup_.console->LastLines();
+        if (holding_) {
+            std::lock_guard<std::mutex> hold(holdLock_);
+            lines.push_back(holdLine_);
+        }
+        redraw = strip_.SetLines(lines) || redraw;
         if (TakeFrame()) {
             SDL_UpdateTexture(picture_, nullptr, showing_.data(), setup_.lineLength);
             redraw = true;
         }
-        if (redraw) Show();
+        if (redraw)
+            Show();
     }
     // The window stays until the process ends, which takes it away with the connection: SDL torn
     // down beside the program's exit could make X requests on a window already going, and Xlib
@@ -132,7 +167,8 @@ void SdlWindow::Run(std::promise<std::string>* started) {
 
 bool SdlWindow::TakeFrame() {
     std::lock_guard<std::mutex> hold(frameLock_);
-    if (!frameFlushed_) return false;
+    if (!frameFlushed_)
+        return false;
     frameFlushed_ = false;
     // Swapped, not copied: the program's next flush reuses the buffer shown before.
     showing_.swap(frame_);
@@ -155,17 +191,22 @@ bool SdlWindow::Create(std::string* error) {
         *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
-    if (driver[0] != '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (driver[0] != '\0')
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
-        if (std::string(driver) == "x11") *error += std::string(" (DISPLAY=") + SDL_getenv("DISPLAY") + ")";
+        if (std::string(driver) == "x11")
+            *error += std::string(" (DISPLAY=") + SDL_getenv("DISPLAY") + ")";
         return false;
     }
     const int scale = setup_.scale;
-    const std::string title = "tovrask-sim " + std::to_string(setup_.width) + "x" + std::to_string(setup_.height);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               strip_.Width() * scale, (setup_.height + strip_.Height()) * scale, 0);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    const std::string title =
+        "tovrask-sim " + std::to_string(setup_.width) + "x" + std::to_string(setup_.height);
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         strip_.Width() * scale, (setup_.height + strip_.Height()) * scale, 0);
+    if (window_ != nullptr)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr) {
         picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                      setup_.width, setup_.height);
@@ -183,10 +224,14 @@ bool SdlWindow::Create(std::string* error) {
 }
 
 void SdlWindow::Destroy() {
-    if (panel_ != nullptr) SDL_DestroyTexture(panel_);
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (panel_ != nullptr)
+        SDL_DestroyTexture(panel_);
+    if (picture_ != nullptr)
+        SDL_DestroyTexture(picture_);
+    if (renderer_ != nullptr)
+        SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
     panel_ = picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -204,7 +249,8 @@ bool SdlWindow::Handle(const SDL_Event& event) {
         case SDL_KEYUP: {
             // Holding a key is one press, as on the device: the keyboard's repeats are dropped.
             const uint16_t code = PanelKey(event.key.keysym.sym);
-            if (code == 0 || event.key.repeat != 0) return true;
+            if (code == 0 || event.key.repeat != 0)
+                return true;
             const bool down = event.type == SDL_KEYDOWN;
             Press(code, down ? 1 : 0);
             strip_.SetPressed(down ? code : 0);
@@ -212,7 +258,8 @@ bool SdlWindow::Handle(const SDL_Event& event) {
         }
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && mouseHeld_ == 0) {
-                mouseHeld_ = strip_.ButtonAt(event.button.x / scale, event.button.y / scale - setup_.height);
+                mouseHeld_ =
+                    strip_.ButtonAt(event.button.x / scale, event.button.y / scale - setup_.height);
                 if (mouseHeld_ != 0) {
                     Press(mouseHeld_, 1);
                     strip_.SetPressed(mouseHeld_);
@@ -234,7 +281,9 @@ bool SdlWindow::Handle(const SDL_Event& event) {
 
 void SdlWindow::Press(uint16_t code, int value) {
     // A root with its own key device: the buttons are disabled and the keyboard does nothing.
-    if (setup_.keys->FeedsKeys()) setup_.keys->WriteKey(code, value);
+    // Once the program has exited, nobody reads the keys.
+    if (setup_.keys->FeedsKeys() && !holding_)
+        setup_.keys->WriteKey(code, value);
 }
 
 void SdlWindow::Show() {

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <future>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +23,7 @@ public:
     // Starts the window's thread and waits until the window is up; false with the reason.
     bool Start(std::string* error);
     void Close() override;
+    void Hold(const std::string& line) override;
 
 private:
     void Run(std::promise<std::string>* started);
@@ -51,4 +52,8 @@ private:
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* panel_ = nullptr;
     uint16_t mouseHeld_ = 0;  // the button the mouse holds down
+    std::mutex holdLock_;
+    std::string holdLine_;  // set by Hold: the program has exited
+    std::atomic<bool> holding_{false};
+    std::promise<void> heldClosed_;  // the user closed the window while it held
 };

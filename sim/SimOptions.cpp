@@ -12,14 +12,16 @@ bool ParseInt(const char* text, long low, long high, long* out) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high)
+        return false;
     *out = v;
     return true;
 }
 
 bool ParseSize(const std::string& text, int* w, int* h) {
     const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
+    if (x == std::string::npos)
+        return false;
     long width, height;
     if (!ParseInt(text.substr(0, x).c_str(), 1, 8192, &width) ||
         !ParseInt(text.substr(x + 1).c_str(), 1, 8192, &height)) {
@@ -35,8 +37,14 @@ bool ParseSize(const std::string& text, int* w, int* h) {
 const char* SimOptions::Usage() {
     return "usage: tovrask-sim --root DIR [--size WxH] [--line-length BYTES] [--bpp N]\n"
            "                   [--keys SCRIPT] [--screenshot FILE.png] [--frames DIR]\n"
-           "                   [--fb-fail open|fixed|variable|map] [--clock-rate R] [--timeout-ms N]\n"
-           "                   [--stats] [--window [--scale N]]\n";
+           "                   [--fb-fail open|fixed|variable|map] [--clock-rate R] [--timeout-ms "
+           "N]\n"
+           "                   [--stats] [--window [--scale N] [--hold]]\n"
+           "  --window    shows the display, its keys as buttons and the last console lines in a\n"
+           "              window; closing it switches the device off (status 124)\n"
+           "  --scale N   window pixels per display pixel (1 to 4)\n"
+           "  --hold      when the program exits, the window stays with its last picture and a\n"
+           "              line such as \"exited with status 1: reboot\" until it is closed\n";
 }
 
 bool SimOptions::Parse(int argc, char** argv, std::string* error) {
@@ -56,9 +64,13 @@ bool SimOptions::Parse(int argc, char** argv, std::string* error) {
             window = true;
             continue;
         }
+        if (option == "--hold") {
+            hold = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             *error = option.rfind("--", 0) == 0 ? "option " + option + " needs a value"
-                                               : "unexpected argument '" + option + "'";
+                                                : "unexpected argument '" + option + "'";
             return false;
         }
         const std::string value = argv[++i];
@@ -82,7 +94,8 @@ bool SimOptions::Parse(int argc, char** argv, std::string* error) {
             }
             framebuffer.bitsPerPixel = static_cast<int>(number);
         } else if (option == "--keys") {
-            if (!keys.Parse(value, error)) return false;
+            if (!keys.Parse(value, error))
+                return false;
         } else if (option == "--screenshot") {
             screenshot = value;
         } else if (option == "--frames") {
@@ -118,6 +131,10 @@ bool SimOptions::Parse(int argc, char** argv, std::string* error) {
     }
     if (scaleGiven && !window) {
         *error = "--scale needs --window";
+        return false;
+    }
+    if (hold && !window) {
+        *error = "--hold needs --window";
         return false;
     }
     if (root.empty()) {

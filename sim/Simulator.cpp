@@ -26,7 +26,8 @@ std::string Absolute(const std::string& path) {
 }
 
 void MakeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0755);
     }
     ::mkdir(path.c_str(), 0755);
@@ -42,7 +43,8 @@ Simulator::Simulator(const SimOptions& options) : options_(options) {
     }
     system_ = new platform::HostSystem(options_.root, options_.framebuffer, options_.clockRate);
     console_ = new ConsoleRelay();
-    keys_ = new KeyFeeder(options_.root, options_.keys, console_, [] { End("stopped by the key script"); });
+    keys_ = new KeyFeeder(options_.root, options_.keys, console_,
+                          [] { End("stopped by the key script"); });
 }
 
 Simulator::~Simulator() {
@@ -55,12 +57,15 @@ Simulator::~Simulator() {
 // and nothing left behind in the root.
 void Simulator::AtExit() {
     Simulator* sim = running.load();
-    if (sim == nullptr) return;  // the program never started
+    if (sim == nullptr)
+        return;  // the program never started
     if (finishing.exchange(true)) {
-        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     // First, so that the window neither waits for nor presses anything while the run ends.
-    if (sim->window_ != nullptr) sim->window_->Close();
+    if (sim->window_ != nullptr)
+        sim->window_->Close();
     sim->console_->Finish();
     sim->system_->Framebuffer().FinishFrames();
     if (sim->options_.stats) {
@@ -70,10 +75,24 @@ void Simulator::AtExit() {
     }
     if (!sim->options_.screenshot.empty() &&
         !sim->system_->Framebuffer().WriteScreenshot(sim->options_.screenshot)) {
-        std::fprintf(stderr, "tovrask-sim: no screenshot written to %s (the framebuffer was never mapped)\n",
-                     sim->options_.screenshot.c_str());
+        std::fprintf(
+            stderr, "tovrask-sim: no screenshot written to %s (the framebuffer was never mapped)\n",
+            sim->options_.screenshot.c_str());
     }
     sim->keys_->CleanUp();
+}
+
+// With --hold, the window keeps the outcome on screen until the person closes it.
+void Simulator::AtProgramExit(int status, void*) {
+    Simulator* sim = running.load();
+    if (sim != nullptr && sim->options_.hold && sim->window_ != nullptr && !finishing.load()) {
+        sim->console_->Finish();
+        const char* meaning = status == 0   ? ": start the application"
+                              : status == 1 ? ": reboot"
+                                            : "";
+        sim->window_->Hold("exited with status " + std::to_string(status) + meaning);
+    }
+    AtExit();
 }
 
 void Simulator::End(const std::string& why) {
@@ -84,7 +103,8 @@ void Simulator::End(const std::string& why) {
 }
 
 void Simulator::StartWatchdog() {
-    if (options_.timeoutMs <= 0) return;
+    if (options_.timeoutMs <= 0)
+        return;
     const long ms = options_.timeoutMs;
     std::thread([ms] {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -93,7 +113,8 @@ void Simulator::StartWatchdog() {
 }
 
 bool Simulator::OpenWindow(std::string* error) {
-    if (!options_.window) return true;
+    if (!options_.window)
+        return true;
     SimWindow::Setup setup;
     setup.framebuffer = &system_->Framebuffer();
     setup.console = console_;
@@ -125,7 +146,7 @@ int Simulator::Run() {
     // stop reads `running` from the key feeder's thread, so it is set before that thread starts.
     running = this;
     platform::Install(system_);
-    std::atexit(AtExit);
+    ::on_exit(AtProgramExit, nullptr);
     keys_->StartScript();
     StartWatchdog();
     RunProgram();

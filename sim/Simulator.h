@@ -24,6 +24,8 @@ public:
 
 private:
     static void AtExit();
+    // The program's exit, with its status (on_exit).
+    static void AtProgramExit(int status, void*);
     // Ends the run from a thread of the simulator's own, as if the device were switched off.
     [[noreturn]] static void End(const std::string& why);
     void StartWatchdog();

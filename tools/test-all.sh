@@ -64,17 +64,33 @@ check_sanitized asan
 build armhf "-DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake"
 check armhf
 # The device's program linked statically, as it ships, run under qemu-arm.
-build armhf-static "-DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake -DTOVRASK_STATIC=ON" tovrask zup sim_tests
+build armhf-static "-DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake -DTOVRASK_STATIC=ON" tovrask zup sim_tests tovrask_package_docs
 check armhf-static -R DeviceProgram
 echo "=== packages"
+# Two packages per build, lintian-clean: any error or warning fails (what stays for a reason is an
+# override shipped in the package, with its comment).
 for name in x86 armhf-static; do
-    (cd "build/test-$name" && cpack -G DEB > /dev/null)
-    deb=$(ls "build/test-$name"/tovrask_*.deb)
-    contents=$(dpkg-deb -c "$deb")
-    for file in ./usr/sbin/tovrask ./usr/bin/zup ./usr/share/man/man8/tovrask.8 ./usr/share/man/man1/zup.1; do
-        grep -q " $file\$" <<< "$contents" || { echo "no $file in $deb"; exit 1; }
+    (cd "build/test-$name" && rm -f ./*.deb && cpack -G DEB > /dev/null)
+    for package in tovrask zup; do
+        deb=$(ls "build/test-$name/${package}"_*.deb)
+        echo "$deb: $(dpkg-deb -f "$deb" Architecture), depends: $(dpkg-deb -f "$deb" Depends)"
+        if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+            echo "$report"
+            echo "lintian: $deb is not clean"
+            exit 1
+        fi
+        grep -v '^running with root privileges' <<< "$report" || true
     done
-    echo "$deb: $(dpkg-deb -f "$deb" Architecture), $(grep -c '^-' <<< "$contents") files"
+    for package in tovrask zup; do
+        contents=$(dpkg-deb -c "build/test-$name/${package}"_*.deb)
+        case $package in
+            tovrask) files="./usr/sbin/tovrask ./usr/share/man/man8/tovrask.8.gz" ;;
+            zup) files="./usr/bin/zup ./usr/share/man/man1/zup.1.gz ./usr/share/bash-completion/completions/zup" ;;
+        esac
+        for file in $files ./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz; do
+            grep -q " $file\$" <<< "$contents" || { echo "no $file in the $package package"; exit 1; }
+        done
+    done
 done
 echo "=== rig"
 bash tools/test-rig.sh build/test-armhf-static/bin/tovrask build/test-x86/bin

@@ -18,6 +18,7 @@
 #include "tovrask/DialogProgressBar.h"
 #include "tovrask/DialogUpgrade.h"
 #include "update/BundleError.h"
+#include "update/BundleFormat.h"
 
 namespace tovrask {
 
@@ -312,8 +313,7 @@ void WidgetMain::ScanUpdateFiles() {
         return;
     }
     while (const dirent* entry = ::readdir(listing)) {
-        const size_t length = std::strlen(entry->d_name);
-        if (length > 5 && std::strcmp(entry->d_name + length - 3, "zup") == 0) updateFiles.push_back(entry->d_name);
+        if (bundle::IsListedName(entry->d_name)) updateFiles.push_back(entry->d_name);
     }
     ::closedir(listing);
 }

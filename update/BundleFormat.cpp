@@ -152,4 +152,9 @@ void Seal(uint8_t* bytes, size_t length) {
     StoreLe32(bytes + 60, HeadChecksum(bytes, kChecksummedSize));
 }
 
+bool IsListedName(const char* name) {
+    const size_t length = std::strlen(name);
+    return length > 5 && std::strcmp(name + length - 3, "zup") == 0;
+}
+
 }  // namespace bundle

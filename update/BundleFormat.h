@@ -93,6 +93,10 @@ struct EntryHead {
     std::string Target() const;
 };
 
+// Whether the boot manager lists a file of this name on the stick as an update: longer than 5
+// characters and ending in "zup" (case matters).
+bool IsListedName(const char* name);
+
 // Puts the digest of body and the checksum into a bundle held in memory (bytes 0..63 the head),
 // leaving every other field as it is.
 void Seal(uint8_t* bundle, size_t length);

@@ -2,6 +2,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "update/Md5.h"
@@ -15,9 +16,12 @@ BundleWriter::BundleWriter() {
 bool BundleWriter::Open(const std::string& path) {
     entries = 0;
     failed = false;
+    error = 0;
     // Read back at the end: the digest covers what is really in the file.
-    if (!out.Open(path, "w+"))
+    if (!out.Open(path, "w+")) {
+        error = errno;
         return false;
+    }
     const uint8_t empty[bundle::kHeadSize] = {};
     return Put(empty, sizeof(empty));
 }
@@ -26,8 +30,10 @@ bool BundleWriter::Put(const void* data, size_t length) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (length > 0 && !failed) {
         const int n = length < kChunkSize ? static_cast<int>(length) : static_cast<int>(kChunkSize);
-        if (out.Write(bytes, n) != n)
+        if (out.Write(bytes, n) != n) {
             failed = true;
+            error = errno;
+        }
         bytes += n;
         length -= static_cast<size_t>(n);
     }
@@ -115,8 +121,10 @@ bool BundleWriter::AddBytes(const void* data, size_t length) {
 
 bool BundleWriter::Finish(bundle::Head head, const std::function<void(bundle::Head&)>& tamper) {
     Md5 md5;
-    if (!failed && (!out.Flush() || out.Seek(bundle::kHeadSize) != 0))
+    if (!failed && (!out.Flush() || out.Seek(bundle::kHeadSize) != 0)) {
         failed = true;
+        error = errno;
+    }
     std::vector<uint8_t> chunk(kChunkSize);
     while (!failed) {
         const int n = out.Read(chunk.data(), static_cast<int>(kChunkSize));
@@ -135,8 +143,10 @@ bool BundleWriter::Finish(bundle::Head head, const std::function<void(bundle::He
     if (!failed && out.Seek(0) != 0)
         failed = true;
     Put(bytes, sizeof(bytes));
-    if (!out.Close())
+    if (!out.Close() && !failed) {
         failed = true;
+        error = errno;
+    }
     return !failed;
 }
 

@@ -45,6 +45,8 @@ public:
     void Abandon() { out.Close(); }
 
     uint32_t EntryCount() const { return entries; }
+    // The system's reason (errno) for the first write that failed; 0 when none did.
+    int WriteError() const { return error; }
 
     // The data of a compressed file: its size, big-endian, then one LZO1X stream.
     static std::string LzoData(const std::string& contents);
@@ -57,4 +59,5 @@ private:
     file::FileC out;
     uint32_t entries = 0;
     bool failed = false;
+    int error = 0;
 };

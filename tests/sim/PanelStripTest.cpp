@@ -13,7 +13,8 @@ std::vector<uint16_t> ButtonsAlong(const PanelStrip& strip) {
     std::vector<uint16_t> codes;
     for (int x = 0; x < strip.Width(); ++x) {
         const uint16_t code = strip.ButtonAt(x, strip.Height() / 2);
-        if (code != 0 && (codes.empty() || codes.back() != code)) codes.push_back(code);
+        if (code != 0 && (codes.empty() || codes.back() != code))
+            codes.push_back(code);
     }
     return codes;
 }
@@ -46,13 +47,15 @@ TEST(PanelStrip, TheConsoleLineStaysBetweenTheButtonsAndTheEdge) {
     ASSERT_EQ(a.size(), b.size());
     int lastButtonColumn = 0;
     for (int x = 0; x < empty.Width(); ++x) {
-        if (empty.ButtonAt(x, empty.Height() / 2) != 0) lastButtonColumn = x;
+        if (empty.ButtonAt(x, empty.Height() / 2) != 0)
+            lastButtonColumn = x;
     }
     bool lineShown = false;
     for (int y = 0; y < empty.Height(); ++y) {
         for (int x = 0; x < empty.Width(); ++x) {
             const size_t i = static_cast<size_t>(y) * empty.Width() + x;
-            // A line too long for the strip ends before the strip's edge, and never covers a button.
+            // A line too long for the strip ends before the strip's edge, and never covers a
+            // button.
             const bool clear = x <= lastButtonColumn || x >= empty.Width() - 3;
             if (clear && a[i] != b[i]) {
                 ADD_FAILURE() << "the line drew at " << x << "," << y;
@@ -71,4 +74,29 @@ TEST(PanelStrip, AHeldButtonIsDrawnHeld) {
     EXPECT_NE(strip.Pixels(), up);
     EXPECT_TRUE(strip.SetPressed(0));
     EXPECT_EQ(strip.Pixels(), up);
+}
+
+// The pane shows the newest lines, the last at the bottom; older ones scroll out of it.
+TEST(PanelStrip, TheConsolePaneShowsTheLastLines) {
+    std::vector<std::string> many;
+    for (size_t i = 0; i < PanelStrip::kLines + 3; ++i)
+        many.push_back("line " + std::to_string(i));
+    const std::vector<std::string> last(many.end() - PanelStrip::kLines, many.end());
+    PanelStrip all(800, true), shown(800, true), fewer(800, true), one(800, true);
+    EXPECT_TRUE(all.SetLines(many));
+    EXPECT_TRUE(shown.SetLines(last));
+    EXPECT_EQ(all.Pixels(), shown.Pixels()) << "only the last lines are drawn";
+    EXPECT_TRUE(fewer.SetLines(std::vector<std::string>(last.begin() + 1, last.end())));
+    EXPECT_NE(fewer.Pixels(), shown.Pixels()) << "every one of the last lines is drawn";
+    // The newest line keeps its place at the bottom whatever came before it.
+    EXPECT_TRUE(one.SetLine(last.back()));
+    const std::vector<uint16_t>& a = one.Pixels();
+    const std::vector<uint16_t>& b = shown.Pixels();
+    const int rows = one.Height() / static_cast<int>(PanelStrip::kLines);
+    for (int y = one.Height() - rows / 2; y < one.Height(); ++y) {
+        for (int x = 0; x < one.Width(); ++x) {
+            const size_t i = static_cast<size_t>(y) * one.Width() + x;
+            ASSERT_EQ(a[i], b[i]) << x << "," << y;
+        }
+    }
 }

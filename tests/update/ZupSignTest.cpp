@@ -67,10 +67,17 @@ TEST_F(ZupSignTest, ASignedBundleVerifiesAndExtractsWithTheCa) {
     EXPECT_EQ(extract.status, 0) << extract.out << extract.err;
     EXPECT_EQ(ReadFile(dir / "out/etc/hostname"), "arvel\n");
 
+    // list says nothing of signatures; info tells what the signature file holds.
     const ProcessResult list = Zup({"list", Bundle()});
     EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(list.err, "zup: " + Bundle() + ": signature file " + Bundle() + ".sig (" +
-                            std::to_string(ReadFile(Bundle() + ".sig").size()) + " bytes)\n");
+    EXPECT_EQ(list.err, "");
+    const ProcessResult info = Zup({"info", "--ca", dir / "ca.pem", Bundle()});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("signature.size   " +
+                            std::to_string(ReadFile(Bundle() + ".sig").size()) + "\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("signature.valid  true\n"), std::string::npos) << info.out;
 }
 
 TEST_F(ZupSignTest, AChainGoesIntoTheSignature) {
@@ -138,8 +145,13 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
     EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
     EXPECT_EQ(plain.out.find("Signature"), std::string::npos);
     ::unlink((Bundle() + ".sig").c_str());
-    const ProcessResult list = Zup({"list", Bundle()});
-    EXPECT_EQ(list.err, "zup: " + Bundle() + ": no signature file\n");
+    const ProcessResult info = Zup({"info", Bundle()});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("signature.present false\n"), std::string::npos) << info.out;
+    const ProcessResult checked = Zup({"info", "--ca", dir / "ca.pem", Bundle()});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find("signature.reason no signature file.\n"), std::string::npos)
+        << checked.out;
 }
 
 TEST_F(ZupSignTest, SigningFailures) {

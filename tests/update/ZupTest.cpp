@@ -86,22 +86,22 @@ TEST(ZupTest, ExtractGivesBackTheTreeThatWasBundled) {
     }
 
     const ProcessResult create =
-        Zup({"create", "-o", dir / "b.zup", "--large-threshold", "32768", tree});
+        Zup({"create", "-o", dir / "tree.zup", "--large-threshold", "32768", tree});
     // 70000 does not fit in a 16-bit minor.
     if (fixture::IsRoot()) {
         EXPECT_EQ(create.status, 1);
         EXPECT_NE(create.err.find("dev/big: device number does not fit in 16 bits"),
                   std::string::npos)
             << create.err;
-        EXPECT_FALSE(Exists(dir / "b.zup"));
+        EXPECT_FALSE(Exists(dir / "tree.zup"));
         ASSERT_EQ(::unlink((tree + "/dev/big").c_str()), 0);
     }
     const ProcessResult made =
-        Zup({"create", "-o", dir / "b.zup", "--large-threshold", "32768", tree});
+        Zup({"create", "-o", dir / "tree.zup", "--large-threshold", "32768", tree});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
 
-    const ProcessResult list = Zup({"list", dir / "b.zup"});
+    const ProcessResult list = Zup({"list", dir / "tree.zup"});
     ASSERT_EQ(list.status, 0) << list.err;
     ASSERT_EQ(script.size(), 4800u);
     EXPECT_NE(list.out.find("  0 100755       4800 lzo  bin/tool\n"), std::string::npos)
@@ -112,14 +112,14 @@ TEST(ZupTest, ExtractGivesBackTheTreeThatWasBundled) {
     EXPECT_NE(list.out.find("  6 010640          0 none run/fifo\n"), std::string::npos);
 
     MakeDirs(dir / "out");
-    const ProcessResult extract = Zup({"extract", dir / "b.zup", dir / "out"});
+    const ProcessResult extract = Zup({"extract", dir / "tree.zup", dir / "out"});
     ASSERT_EQ(extract.status, 0) << extract.out << extract.err;
     EXPECT_NE(extract.out.find("Verify success.\nExtract start.\n"), std::string::npos);
     EXPECT_NE(extract.out.find("Bundle extraction is complete.\n"), std::string::npos);
     EXPECT_EQ(fixture::Snapshot(dir / "out"), fixture::Snapshot(tree));
 
     // Extracting again finds everything in place.
-    const ProcessResult again = Zup({"extract", dir / "b.zup", dir / "out"});
+    const ProcessResult again = Zup({"extract", dir / "tree.zup", dir / "out"});
     ASSERT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(again.out.find("Extracting: etc/hostname"), std::string::npos) << again.out;
     EXPECT_EQ(fixture::Snapshot(dir / "out"), fixture::Snapshot(tree));

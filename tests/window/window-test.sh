@@ -47,7 +47,7 @@ wait_for() {
 }
 
 # Xvfb picks a free display itself (-displayfd), so runs beside other tests never collide.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3> "$out/display" 2> "$out/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3> "$out/display" 2> "$out/xvfb.log" &
 pids+=($!)
 wait_for "X server" test -s "$out/display"
 export DISPLAY=:$(cat "$out/display")
@@ -121,11 +121,12 @@ wait_for '"Boot options"' printed b "m_eState == sUpgrade"
 win=$(window_of "tovrask-sim 800x480")
 [ -n "$win" ] || fail "(b): no window"
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: //p')
-[ "$geometry" = "1600x1044" ] || fail "(b): the window is $geometry"
-# The strip under the display: buttons 30 pixels high from y 486; DOWN's middle is at x 341.
-xdotool mousemove --window "$win" $((341 * 2)) $((501 * 2)) click 1
+[ "$geometry" = "1600x1224" ] || fail "(b): the window is $geometry"
+# The strip under the display, 132 pixels high: buttons 30 pixels high from y 531 beside the
+# console pane; DOWN's middle is at x 341.
+xdotool mousemove --window "$win" $((341 * 2)) $((546 * 2)) click 1
 # ENTER's middle is at x 115.
-xdotool mousemove --window "$win" $((115 * 2)) $((501 * 2)) click 1
+xdotool mousemove --window "$win" $((115 * 2)) $((546 * 2)) click 1
 wait_for "file list" printed b "Mounted /mnt/usb/"
 wait_for "script's ESC" printed b "m_eState == sUpgrade" "Mounted /mnt/usb/"
 capture "$win" "$out/window-2x.png"
@@ -144,5 +145,22 @@ xdotool key Return  # "Start Normally"
 finish c 0
 printed c "Switching to main application." || fail "(c): the program did not start the application"
 ! xdotool search --name "^tovrask-sim" > /dev/null || fail "(c): the window is still there"
+
+echo "(d) --hold keeps the window after the exit until it is closed"
+start d --window --hold --screenshot "$out/d-screen.png"
+wait_for '"Boot options"' printed d "m_eState == sUpgrade"
+win=$(window_of "tovrask-sim 800x480")
+[ -n "$win" ] || fail "(d): no window"
+xdotool windowfocus --sync "$win"
+xdotool key Return  # "Start Normally"
+wait_for "the program's exit" printed d "Switching to main application."
+capture "$win" "$out/held.png"
+kill -0 "$sim" 2> /dev/null || fail "(d): the run ended without waiting for the window"
+xdotool search --name "^tovrask-sim" > /dev/null || fail "(d): the window went at the exit"
+xdotool key Return  # keys go nowhere now
+"$bin/close-window" "$win"
+finish d 0
+# The window held the program's last picture (the screenshot is written once the window is gone).
+"$bin/same-rgb565" "$out/held.png" "$out/d-screen.png" || fail "(d): the held window lost the last picture"
 
 echo "window-test: all passed"

@@ -4,7 +4,8 @@
 
 namespace zup {
 
-// Prints one line per entry of a bundle; returns the exit status.
-int List(const std::string& bundle);
+// Prints one line per entry of a bundle, or with json one object {"entries": [...]}; returns
+// the exit status.
+int List(const std::string& bundle, bool json);
 
 }  // namespace zup

@@ -6,13 +6,18 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "file/FileC.h"
 #include "file/ReadAll.h"
 #include "platform/FileSystem.h"
+#include "tools/zup/BundleMeasure.h"
+#include "tools/zup/StagedFile.h"
+#include "tools/zup/StandardStreams.h"
 #include "update/CryptoPointers.h"
 #include "update/LibCrypto.h"
 #include "update/Sha256.h"
@@ -27,9 +32,10 @@ struct FreeCerts {
     void operator()(STACK_OF(X509) * certs) const { sk_X509_pop_free(certs, X509_free); }
 };
 
+// what is empty when why names its file itself.
 int Failed(const std::string& what, const char* why) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "zup: %s: %s\n", what.c_str(), why);
+    FlushOutput();
+    std::fprintf(stderr, "zup: %s%s%s\n", what.c_str(), what.empty() ? "" : ": ", why);
     ERR_clear_error();
     return 1;
 }
@@ -46,25 +52,6 @@ struct PemFile {
     std::string text;
     crypto::Bio bio;
 };
-
-// The manifest of the bundle file as it is now.
-bool Measure(const std::string& bundle, SignatureManifest* manifest) {
-    file::FileC in;
-    if (!in.Open(bundle, "r"))
-        return false;
-    Sha256 sha256;
-    std::vector<uint8_t> chunk(8192);
-    uint64_t size = 0;
-    for (;;) {
-        const int n = in.Read(chunk.data(), static_cast<int>(chunk.size()));
-        if (n <= 0)
-            break;
-        sha256.Update(chunk.data(), static_cast<size_t>(n));
-        size += static_cast<uint64_t>(n);
-    }
-    manifest->size = size;
-    return in.Size() == static_cast<int64_t>(size) && sha256.Final(&manifest->sha256);
-}
 
 }  // namespace
 
@@ -102,7 +89,7 @@ int Sign(const std::string& bundle, const std::string& certPath, const std::stri
     }
 
     SignatureManifest manifest;
-    if (!Measure(bundle, &manifest))
+    if (!MeasureBundle(bundle, &manifest))
         return Failed(bundle, "cannot read");
     const std::string text = manifest.Text();
     crypto::Bio content(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
@@ -122,16 +109,21 @@ int Sign(const std::string& bundle, const std::string& certPath, const std::stri
     if (signature.size() > SignatureVerifier::kMaxSignatureSize)
         return Failed(bundle, "signature over 64 KiB (too many chain certificates)");
 
+    // Written beside it and renamed: a signature that was there stays whole until replaced.
     const std::string out = bundle + ".sig";
+    StagedFile staged;
+    std::string error;
+    if (!staged.Create(out, &error))
+        return Failed("", error.c_str());
     file::FileC sig;
-    bool written = sig.Open(out, "w");
+    bool written = sig.Open(staged.TemporaryPath(), "w");
     written = written && sig.Write(signature.data(), static_cast<int>(signature.size())) ==
                              static_cast<int>(signature.size());
     written = sig.Close() && written;
-    if (!written) {
-        platform::Remove(out);
-        return Failed(out, "cannot be written");
-    }
+    if (!written)
+        return Failed(out, std::strerror(errno));
+    if (!staged.Commit(&error))
+        return Failed("", error.c_str());
     ERR_clear_error();
     return 0;
 }

@@ -4,13 +4,16 @@
 
 #include <cstdio>
 
+#include "tools/zup/StandardStreams.h"
+
 namespace zup {
 
 namespace {
 constexpr int kWidth = 40;
 }
 
-ProgressBar::ProgressBar(const char* label) : label_(label), enabled_(::isatty(2) == 1) {}
+ProgressBar::ProgressBar(const char* label, bool wanted)
+    : label_(label), enabled_(wanted && ::isatty(2) == 1) {}
 
 ProgressBar::~ProgressBar() {
     if (drawn_)
@@ -18,11 +21,11 @@ ProgressBar::~ProgressBar() {
 }
 
 void ProgressBar::Show(int percent) {
-    if (!enabled_ || percent == last_ || percent < 0 || percent > 100)
+    if (!enabled_ || (drawn_ && percent == last_) || percent < 0 || percent > 100)
         return;
     last_ = percent;
-    // The reader's own lines come first.
-    std::fflush(stdout);
+    // The lines printed so far come first.
+    FlushOutput();
     char bar[kWidth + 1];
     const int filled = percent * kWidth / 100;
     for (int i = 0; i < kWidth; ++i)
@@ -31,6 +34,15 @@ void ProgressBar::Show(int percent) {
     std::fprintf(stderr, "\r%-8s [%s] %3d%%", label_, bar, percent);
     std::fflush(stderr);
     drawn_ = true;
+}
+
+void ProgressBar::Clear() {
+    if (!drawn_)
+        return;
+    // Back to the start of the line, which is then erased (ECMA-48 EL).
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
 }
 
 }  // namespace zup

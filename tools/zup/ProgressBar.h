@@ -2,12 +2,18 @@
 
 namespace zup {
 
-// A progress bar on standard error, drawn only when that is a terminal.
+// A progress bar on standard error, drawn only when wanted and that is a terminal. It has its
+// line to itself: Clear takes it away before anything else is printed, and it ends its line when
+// it goes.
 class ProgressBar {
 public:
-    explicit ProgressBar(const char* label);
+    ProgressBar(const char* label, bool wanted);
     ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
     void Show(int percent);
+    // Erases the bar from its line; the next Show draws it again.
+    void Clear();
 
 private:
     const char* label_;

@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/FileSystem.h"
+#include "tools/zup/EntryScanner.h"
 #include "tools/zup/ProgressBar.h"
+#include "tools/zup/StandardStreams.h"
 #include "update/BundleReader.h"
+#include "update/DeviceNumber.h"
 
 namespace zup {
 
@@ -15,36 +20,76 @@ namespace {
 
 // One step after the other until done (101) or failed; returns the exit status.
 int RunSteps(BundleReader& reader, int (BundleReader::*step)(), const char* label,
-             const std::string& bundle) {
+             const std::string& bundle, bool quiet) {
     int result = 0;
     {
-        ProgressBar bar(label);
+        ProgressBar bar(label, !quiet);
         while (result >= 0 && result != 101) {
+            // The reader's lines never run into the bar.
+            bar.Clear();
             result = (reader.*step)();
             bar.Show(result);
         }
     }
     if (result == 101)
         return 0;
-    std::fflush(stdout);
+    FlushOutput();
     std::fprintf(stderr, "zup: %s: %s failed (%d)\n", bundle.c_str(), label, result);
     return 1;
 }
 
-int VerifyWith(BundleReader& reader, const std::string& bundle, const std::string& ca) {
+// -q: the reader's lines go nowhere; its failures still end in zup's line on standard error.
+void SilenceReader(bool quiet) {
+    if (quiet && std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::fprintf(stderr, "zup: /dev/null: %s\n", std::strerror(errno));
+}
+
+int VerifyWith(BundleReader& reader, const std::string& bundle, const std::string& ca, bool quiet) {
     reader.SetSignatureAuthority(ca);
     reader.SetBundlePath(bundle);
-    return RunSteps(reader, &BundleReader::VerifyStep, "verify", bundle);
+    return RunSteps(reader, &BundleReader::VerifyStep, "verify", bundle, quiet);
+}
+
+// The nodes and FIFOs of the bundle missing from root after extraction, each reported.
+bool NodesMade(const std::string& bundle, const std::string& root) {
+    EntryScanner scanner;
+    if (!scanner.Open(bundle))
+        return false;
+    bool made = true;
+    bundle::EntryHead entry;
+    while (scanner.Next(&entry) == EntryScanner::Step::kEntry) {
+        const bool device =
+            entry.type == bundle::kTypeCharDevice || entry.type == bundle::kTypeBlockDevice;
+        if (!device && entry.type != bundle::kTypeFifo)
+            continue;
+        const std::string path = root + "/" + entry.Path();
+        const mode_t type = entry.type == bundle::kTypeCharDevice    ? S_IFCHR
+                            : entry.type == bundle::kTypeBlockDevice ? S_IFBLK
+                                                                     : S_IFIFO;
+        struct stat info {};
+        if (platform::Lstat(path, &info) == 0 && (info.st_mode & S_IFMT) == type &&
+            (!device || info.st_rdev == MakeDeviceNumber(entry.major, entry.minor))) {
+            continue;
+        }
+        made = false;
+        FlushOutput();
+        std::fprintf(stderr, "zup: %s: %s not made%s\n", path.c_str(),
+                     device ? "device node" : "FIFO",
+                     ::geteuid() != 0 ? " (making nodes needs root; see --skip-nodes)" : "");
+    }
+    return made;
 }
 
 }  // namespace
 
-int Verify(const std::string& bundle, const std::string& ca) {
+int Verify(const std::string& bundle, const std::string& ca, bool quiet) {
+    SilenceReader(quiet);
     BundleReader reader(0);
-    return VerifyWith(reader, bundle, ca);
+    return VerifyWith(reader, bundle, ca, quiet);
 }
 
-int Extract(const std::string& bundle, const std::string& destDir, const std::string& ca) {
+int Extract(const std::string& bundle, const std::string& destDir, const std::string& ca,
+            ExtractFlags flags) {
     struct stat info {};
     if (platform::Stat(destDir, &info) != 0 || !S_ISDIR(info.st_mode)) {
         std::fprintf(stderr, "zup: %s: not a directory\n", destDir.c_str());
@@ -59,13 +104,16 @@ int Extract(const std::string& bundle, const std::string& destDir, const std::st
         }
         root = std::string(cwd) + "/" + root;
     }
+    SilenceReader(flags.quiet);
     BundleReader reader(0);
     reader.SetDestinationRoot(root);
     // A tree made with cp -al shares its files with another: a mode change must not reach it.
     reader.SetCopyLinkedFiles(true);
-    if (VerifyWith(reader, bundle, ca) != 0)
+    if (VerifyWith(reader, bundle, ca, flags.quiet) != 0)
         return 1;
-    return RunSteps(reader, &BundleReader::ExtractStep, "extract", bundle);
+    if (RunSteps(reader, &BundleReader::ExtractStep, "extract", bundle, flags.quiet) != 0)
+        return 1;
+    return NodesMade(bundle, root) || flags.skipNodes ? 0 : 1;
 }
 
 }  // namespace zup

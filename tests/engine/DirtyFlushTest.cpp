@@ -76,12 +76,12 @@ TEST(DirtyFlush, RegionsJoinWhatTouchesAndStayFew) {
     region.Add(Rect(10, 0, 5, 10));  // edge to edge: one rectangle
     ASSERT_EQ(region.Count(), 1);
     EXPECT_EQ(region[0], Rect(0, 0, 15, 10));
-    region.Add(Rect(100, 100, 4, 4));
+    region.Add(Rect(0, 20, 15, 10));
     EXPECT_EQ(region.Count(), 2);
     // A union that reaches a third rectangle takes it in too.
-    region.Add(Rect(14, 9, 90, 92));
+    region.Add(Rect(0, 10, 15, 10));
     ASSERT_EQ(region.Count(), 1);
-    EXPECT_EQ(region[0], Rect::FromEdges(0, 0, 103, 103));
+    EXPECT_EQ(region[0], Rect::FromEdges(0, 0, 14, 29));
 
     region.Clear();
     for (int i = 0; i < 3 * gui::DirtyRegion::kMaxRects; ++i)
@@ -99,5 +99,59 @@ TEST(DirtyFlush, RegionsJoinWhatTouchesAndStayFew) {
             EXPECT_TRUE(Rect::Intersect(region[a], region[b]).IsNull())
                 << "no pixel is copied twice";
         }
+    }
+}
+
+TEST(DirtyRegion, JoinsOnlyWhatCostsLessThanTwoCopies) {
+    constexpr int kScreenWidth = 800, kScreenHeight = 480;
+    struct Case {
+        std::string name;
+        std::vector<Rect> drawn;
+        int count;       // rectangles a flush copies
+        int64_t pixels;  // pixels it copies
+    };
+    const Case cases[] = {
+        {"column and row meeting at (0,0)", {Rect(0, 0, 1, 480), Rect(0, 0, 800, 1)}, 2, 1279},
+        {"row and column meeting at (0,0)", {Rect(0, 0, 800, 1), Rect(0, 0, 1, 480)}, 2, 1279},
+        {"column and row crossing", {Rect(400, 0, 1, 480), Rect(0, 240, 800, 1)}, 3, 1279},
+        {"touching at a corner", {Rect(0, 0, 10, 10), Rect(10, 10, 10, 10)}, 2, 200},
+        {"edge to edge, same rows", {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)}, 1, 200},
+        {"edge to edge, same columns", {Rect(5, 0, 10, 10), Rect(5, 10, 10, 10)}, 1, 200},
+        {"edge to edge, offset rows", {Rect(0, 0, 10, 10), Rect(10, 5, 10, 10)}, 2, 200},
+        {"mostly overlapping", {Rect(0, 0, 10, 10), Rect(2, 1, 10, 10)}, 1, 132},
+        {"overlapping a corner", {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)}, 3, 175},
+        {"contained", {Rect(0, 0, 100, 100), Rect(10, 10, 5, 5)}, 1, 10000},
+        {"containing", {Rect(10, 10, 5, 5), Rect(0, 0, 100, 100)}, 1, 10000},
+        {"the whole screen", {Rect(0, 0, 800, 1), Rect(0, 0, 800, 480)}, 1, 384000},
+        {"a frame of four lines",
+         {Rect(0, 0, 800, 1), Rect(0, 479, 800, 1), Rect(0, 0, 1, 480), Rect(799, 0, 1, 480)},
+         4,
+         2556},
+    };
+    for (const Case& c : cases) {
+        gui::DirtyRegion region;
+        std::vector<bool> drawn(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
+        for (const Rect& r : c.drawn) {
+            region.Add(r);
+            for (int y = r.top; y <= r.bottom; ++y) {
+                for (int x = r.left; x <= r.right; ++x)
+                    drawn[static_cast<size_t>(y) * kScreenWidth + x] = true;
+            }
+        }
+        std::vector<int> copies(drawn.size(), 0);
+        for (const Rect& r : region) {
+            for (int y = r.top; y <= r.bottom; ++y) {
+                for (int x = r.left; x <= r.right; ++x)
+                    ++copies[static_cast<size_t>(y) * kScreenWidth + x];
+            }
+        }
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            // What was drawn is copied exactly once; a join may copy a few pixels more.
+            ASSERT_TRUE(drawn[i] ? copies[i] == 1 : copies[i] <= 1)
+                << c.name << ": " << copies[i] << " copies of pixel " << i % kScreenWidth << ","
+                << i / kScreenWidth;
+        }
+        EXPECT_EQ(region.Area(), c.pixels) << c.name;
+        EXPECT_EQ(region.Count(), c.count) << c.name;
     }
 }

@@ -87,6 +87,7 @@ done
 [ -n "${VERBOSE:-}" ] && paste "$work/update" "$work/zup" >&2
 update=$(median < "$work/update")
 reference=$(median < "$work/zup")
+# shellcheck disable=SC2016 # the backquotes are Markdown for the table, not a command
 printf '| update through the main loop, %s MiB bundle | %.3f s | `zup extract`: %.3f s | %.2f |\n' \
     $((bundle_bytes >> 20)) "$update" "$reference" "$(calc "$update / $reference")"
 if [ -s "$work/bytes" ]; then
@@ -126,5 +127,6 @@ for _ in $(seq "$runs"); do
 done
 boot=$(median < "$work/boot")
 reference=$(median < "$work/cat")
+# shellcheck disable=SC2016 # the backquotes are Markdown for the table, not a command
 printf '| normal boot, load of a 64 MiB application | %.1f ms | `cat` of it: %.1f ms | %.2f |\n' \
     "$(calc "$boot * 1000")" "$(calc "$reference * 1000")" "$(calc "$boot / $reference")"

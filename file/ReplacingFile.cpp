@@ -20,7 +20,7 @@ bool ReplacingFile::Open(const std::string& path) {
     tempPath = TemporaryPath(path);
     // A leftover of a cut (or a link someone placed there) goes first; "x" then refuses anything
     // that still stands there, so the data never goes through a link.
-    platform::Remove(tempPath);
+    (void)platform::Remove(tempPath);  // "x" below tells
     if (!file.Open(tempPath, "wx")) {
         tempPath.clear();
         return false;
@@ -34,7 +34,7 @@ bool ReplacingFile::Commit() {
     const bool synced = file.Sync();
     const bool closed = file.Close();
     if (!synced || !closed || platform::Rename(tempPath, finalPath) != 0) {
-        platform::Remove(tempPath);
+        (void)platform::Remove(tempPath);  // already failing; the next Open removes a leftover
         tempPath.clear();
         return false;
     }
@@ -46,7 +46,7 @@ void ReplacingFile::Abandon() {
     if (tempPath.empty())
         return;
     file.Close();
-    platform::Remove(tempPath);
+    (void)platform::Remove(tempPath);  // abandoned; the next Open removes a leftover
     tempPath.clear();
 }
 

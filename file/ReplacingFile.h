@@ -24,12 +24,12 @@ public:
     static std::string TemporaryPath(const std::string& finalPath);
 
     // Removes what may stand at the temporary name and creates it afresh (never through a link).
-    bool Open(const std::string& finalPath);
+    [[nodiscard]] bool Open(const std::string& finalPath);
     bool IsOpen() const { return file.IsOpen(); }
-    int Write(const void* buffer, int n) { return file.Write(buffer, n); }
+    [[nodiscard]] int Write(const void* buffer, int n) { return file.Write(buffer, n); }
     // fsync, close, rename into place. False when any of them failed; the temporary file is
     // gone then and the final name untouched.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // Closes and removes the temporary file, if one is open.
     void Abandon();
 

@@ -7,8 +7,8 @@
 namespace platform {
 
 // The stream's buffer into the file, then the file's data and size onto the medium (fsync).
-int SyncStreamData(FILE* stream);
+[[nodiscard]] int SyncStreamData(FILE* stream);
 // A directory's entries onto the medium (fsync of the directory): names made, renamed or removed.
-int SyncDirectoryEntries(const char* path);
+[[nodiscard]] int SyncDirectoryEntries(const char* path);
 
 }  // namespace platform

@@ -129,7 +129,7 @@ int Sign(const std::string& bundle, const std::string& certPath, const std::stri
                              static_cast<int>(signature.size());
     written = sig.Close() && written;
     if (!written) {
-        platform::Remove(out);
+        (void)platform::Remove(out);  // already failing: best effort
         return Failed(out, "cannot be written");
     }
     ERR_clear_error();

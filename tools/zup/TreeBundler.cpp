@@ -206,7 +206,7 @@ int CreateBundle(const Options& options) {
     }
     if (!ok) {
         writer.Abandon();
-        platform::Unlink(options.output);
+        (void)platform::Unlink(options.output);  // already failing: best effort
         return 1;
     }
     return 0;

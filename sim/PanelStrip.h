@@ -9,7 +9,7 @@
 #include "gui/engine/ScreenEngineLpc.h"
 
 // The strip the simulator's window shows under the display: the front panel's keys as buttons
-// (ESC, ENTER, F1, UP, DOWN) and the last line the program printed, drawn with the program's own
+// (those app/PanelKeys.h marks: ESC, ENTER, F1, UP, DOWN) and the last line the program printed, drawn with the program's own
 // font at the display's scale. Coordinates are the strip's, (0, 0) at its top left.
 class PanelStrip {
 public:

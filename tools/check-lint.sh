@@ -15,7 +15,8 @@ while IFS= read -r -d '' file; do
     esac
 done < <(git ls-files -z -- tools .ci tests)
 echo "=== shellcheck: ${#scripts[@]} scripts"
-shellcheck "${scripts[@]}"
+# -x: a sourced file (tools/key-scripts.sh) is checked with the script that sources it.
+shellcheck -x "${scripts[@]}"
 
 # Debian's pyflakes3 installs the module for Debian's own interpreter, which another python3
 # earlier on PATH (a pyenv, a venv) would not see.

@@ -43,7 +43,7 @@ void DirtyRegion::Insert(const Rect& r, int depth) {
     if (depth < kMaxCutDepth) {
         for (int i = 0; i < count_; ++i) {
             if (Overlap(joined, rects_[i])) {
-                // Joining would copy far more than was drawn: keep only what lies outside.
+                // Joining would copy more than both do: keep only what lies outside.
                 const Rect kept = rects_[i];
                 CutAround(joined, kept, depth + 1);
                 return;

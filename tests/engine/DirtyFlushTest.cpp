@@ -2,7 +2,9 @@
 // partly off the canvas, must still reach the framebuffer, and the padding of its rows never.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,5 +155,41 @@ TEST(DirtyRegion, JoinsOnlyWhatCostsLessThanTwoCopies) {
         }
         EXPECT_EQ(region.Area(), c.pixels) << c.name;
         EXPECT_EQ(region.Count(), c.count) << c.name;
+    }
+}
+
+// Whatever is drawn, in any order: at most kMaxRects rectangles, and every drawn pixel copied
+// exactly once.
+TEST(DirtyRegion, AnyDrawingIsCopiedOnceInAFewRectangles) {
+    constexpr int kW = 64, kH = 48;
+    std::mt19937 random(22);
+    for (int run = 0; run < 2000; ++run) {
+        gui::DirtyRegion region;
+        std::vector<bool> drawn(kW * kH, false);
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) {
+            const int left = static_cast<int>(random() % kW), top = static_cast<int>(random() % kH);
+            // Mostly lines and small boxes, as widgets draw, now and then a large one.
+            const int big = random() % 8 == 0 ? kW : 6;
+            const int width = 1 + static_cast<int>(random() % std::min(big, kW - left));
+            const int height = 1 + static_cast<int>(random() % std::min(big, kH - top));
+            region.Add(Rect(left, top, width, height));
+            for (int y = top; y < top + height; ++y) {
+                for (int x = left; x < left + width; ++x)
+                    drawn[y * kW + x] = true;
+            }
+        }
+        ASSERT_LE(region.Count(), gui::DirtyRegion::kMaxRects) << "run " << run;
+        std::vector<int> copies(kW * kH, 0);
+        for (const Rect& r : region) {
+            for (int y = r.top; y <= r.bottom; ++y) {
+                for (int x = r.left; x <= r.right; ++x)
+                    ++copies[y * kW + x];
+            }
+        }
+        for (int i = 0; i < kW * kH; ++i) {
+            ASSERT_TRUE(drawn[i] ? copies[i] == 1 : copies[i] <= 1)
+                << "run " << run << ": " << copies[i] << " copies of " << i % kW << "," << i / kW;
+        }
     }
 }

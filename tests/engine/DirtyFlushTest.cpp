@@ -20,6 +20,41 @@ namespace {
 constexpr int kWidth = 40, kHeight = 30, kStride = 44;
 constexpr Pixel kBefore = 0x5A5A;
 
+// Per pixel of a canvas `width` pixels wide: what was drawn (Add) and how often a flush copies it.
+struct PixelCount {
+    PixelCount(int canvasWidth, int canvasHeight)
+        : width(canvasWidth),
+          drawn(static_cast<size_t>(canvasWidth) * canvasHeight, 0),
+          copies(drawn.size(), 0) {}
+    void Add(std::vector<int>* counts, const Rect& r) const {
+        for (int y = r.top; y <= r.bottom; ++y) {
+            for (int x = r.left; x <= r.right; ++x)
+                ++(*counts)[static_cast<size_t>(y) * width + x];
+        }
+    }
+    void Draw(gui::DirtyRegion* region, const Rect& r) {
+        region->Add(r);
+        Add(&drawn, r);
+    }
+    void Copy(const gui::DirtyRegion& region) {
+        for (const Rect& r : region)
+            Add(&copies, r);
+    }
+    // What was drawn is copied exactly once; a join may copy a few pixels more. "" when it holds.
+    std::string Fault() const {
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (drawn[i] > 0 ? copies[i] != 1 : copies[i] > 1) {
+                return std::to_string(copies[i]) + " copies of pixel " + std::to_string(i % width) +
+                       "," + std::to_string(i / width);
+            }
+        }
+        return "";
+    }
+
+    int width;
+    std::vector<int> drawn, copies;
+};
+
 }  // namespace
 
 TEST(DirtyFlush, WhatEveryPrimitiveDrewReachesThePaddedFramebuffer) {
@@ -132,27 +167,11 @@ TEST(DirtyRegion, JoinsOnlyWhatCostsLessThanTwoCopies) {
     };
     for (const Case& c : cases) {
         gui::DirtyRegion region;
-        std::vector<bool> drawn(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
-        for (const Rect& r : c.drawn) {
-            region.Add(r);
-            for (int y = r.top; y <= r.bottom; ++y) {
-                for (int x = r.left; x <= r.right; ++x)
-                    drawn[static_cast<size_t>(y) * kScreenWidth + x] = true;
-            }
-        }
-        std::vector<int> copies(drawn.size(), 0);
-        for (const Rect& r : region) {
-            for (int y = r.top; y <= r.bottom; ++y) {
-                for (int x = r.left; x <= r.right; ++x)
-                    ++copies[static_cast<size_t>(y) * kScreenWidth + x];
-            }
-        }
-        for (size_t i = 0; i < drawn.size(); ++i) {
-            // What was drawn is copied exactly once; a join may copy a few pixels more.
-            ASSERT_TRUE(drawn[i] ? copies[i] == 1 : copies[i] <= 1)
-                << c.name << ": " << copies[i] << " copies of pixel " << i % kScreenWidth << ","
-                << i / kScreenWidth;
-        }
+        PixelCount pixels(kScreenWidth, kScreenHeight);
+        for (const Rect& r : c.drawn)
+            pixels.Draw(&region, r);
+        pixels.Copy(region);
+        EXPECT_EQ(pixels.Fault(), "") << c.name;
         EXPECT_EQ(region.Area(), c.pixels) << c.name;
         EXPECT_EQ(region.Count(), c.count) << c.name;
     }
@@ -165,7 +184,7 @@ TEST(DirtyRegion, AnyDrawingIsCopiedOnceInAFewRectangles) {
     std::mt19937 random(22);
     for (int run = 0; run < 2000; ++run) {
         gui::DirtyRegion region;
-        std::vector<bool> drawn(kW * kH, false);
+        PixelCount pixels(kW, kH);
         const int count = 1 + static_cast<int>(random() % 24);
         for (int i = 0; i < count; ++i) {
             const int left = static_cast<int>(random() % kW), top = static_cast<int>(random() % kH);
@@ -173,23 +192,10 @@ TEST(DirtyRegion, AnyDrawingIsCopiedOnceInAFewRectangles) {
             const int big = random() % 8 == 0 ? kW : 6;
             const int width = 1 + static_cast<int>(random() % std::min(big, kW - left));
             const int height = 1 + static_cast<int>(random() % std::min(big, kH - top));
-            region.Add(Rect(left, top, width, height));
-            for (int y = top; y < top + height; ++y) {
-                for (int x = left; x < left + width; ++x)
-                    drawn[y * kW + x] = true;
-            }
+            pixels.Draw(&region, Rect(left, top, width, height));
         }
         ASSERT_LE(region.Count(), gui::DirtyRegion::kMaxRects) << "run " << run;
-        std::vector<int> copies(kW * kH, 0);
-        for (const Rect& r : region) {
-            for (int y = r.top; y <= r.bottom; ++y) {
-                for (int x = r.left; x <= r.right; ++x)
-                    ++copies[y * kW + x];
-            }
-        }
-        for (int i = 0; i < kW * kH; ++i) {
-            ASSERT_TRUE(drawn[i] ? copies[i] == 1 : copies[i] <= 1)
-                << "run " << run << ": " << copies[i] << " copies of " << i % kW << "," << i / kW;
-        }
+        pixels.Copy(region);
+        ASSERT_EQ(pixels.Fault(), "") << "run " << run;
     }
 }

@@ -162,7 +162,7 @@ int DurableBatch::SyncOwed() {
 
 void DurableBatch::Abandon() {
     for (size_t i = renamed; i < files.size(); ++i)
-        platform::Remove(files[i].temp);
+        (void)platform::Remove(files[i].temp);  // a leftover goes with the next write
     owed.clear();
     Clear();
 }

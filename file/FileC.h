@@ -18,7 +18,7 @@ public:
 
     // mode as for the C library ("r", "w", ...). A stream still open is closed first, so that
     // reusing one object never leaks a stream (a busy file system cannot be unmounted).
-    bool Open(const std::string& path, const char* mode);
+    [[nodiscard]] bool Open(const std::string& path, const char* mode);
     bool IsOpen() const { return fp != nullptr; }
     // Path of the file last opened, kept after closing.
     const std::string& Name() const { return name; }
@@ -37,11 +37,11 @@ public:
     // Length in bytes (-1 when closed); the position is unchanged afterwards.
     virtual int64_t Size();
     // Cuts the file at the current position.
-    virtual bool Truncate();
+    [[nodiscard]] virtual bool Truncate();
     // The contents written so far onto the medium (flush, then fsync).
-    bool Sync();
+    [[nodiscard]] bool Sync();
     // Flushes the stream and starts the write-back of what it wrote, without waiting.
-    bool StartWriteBack();
+    [[nodiscard]] bool StartWriteBack();
 
 private:
     FILE* fp = nullptr;

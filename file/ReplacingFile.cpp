@@ -21,7 +21,7 @@ bool ReplacingFile::Open(const std::string& path) {
     lastTemp = tempPath;
     // A leftover of a cut (or a link someone placed there) goes first; "x" then refuses anything
     // that still stands there, so the data never goes through a link.
-    platform::Remove(tempPath);
+    (void)platform::Remove(tempPath);  // "x" below tells
     if (!file.Open(tempPath, "wx")) {
         tempPath.clear();
         return false;
@@ -41,7 +41,7 @@ bool ReplacingFile::HandTo(DurableBatch& batch) {
     const bool started = file.StartWriteBack();
     const bool closed = file.Close();
     if (!started || !closed || size < 0) {
-        platform::Remove(tempPath);
+        (void)platform::Remove(tempPath);  // already failing; the next Open removes a leftover
         tempPath.clear();
         return false;
     }
@@ -54,7 +54,7 @@ void ReplacingFile::Abandon() {
     if (tempPath.empty())
         return;
     file.Close();
-    platform::Remove(tempPath);
+    (void)platform::Remove(tempPath);  // abandoned; the next Open removes a leftover
     tempPath.clear();
 }
 

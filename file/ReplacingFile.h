@@ -25,15 +25,15 @@ public:
     static std::string TemporaryPath(const std::string& finalPath);
 
     // Removes what may stand at the temporary name and creates it afresh (never through a link).
-    bool Open(const std::string& finalPath);
+    [[nodiscard]] bool Open(const std::string& finalPath);
     bool IsOpen() const { return file.IsOpen(); }
-    int Write(const void* buffer, int n) { return file.Write(buffer, n); }
+    [[nodiscard]] int Write(const void* buffer, int n) { return file.Write(buffer, n); }
     // Onto the medium, close, rename into place, the name onto the medium. False when any of them
     // failed; the temporary file is gone then and the final name untouched.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // Starts the write-back, closes, and leaves the rest to the batch, with many other files.
     // False when the stream failed; the temporary file is gone then.
-    bool HandTo(DurableBatch& batch);
+    [[nodiscard]] bool HandTo(DurableBatch& batch);
     // The temporary name of the file open or last handed over.
     const std::string& Temporary() const { return lastTemp; }
     // Closes and removes the temporary file, if one is open.

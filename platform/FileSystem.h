@@ -13,30 +13,30 @@
 // behaves like the C library or system call of the same meaning.
 namespace platform {
 
-FILE* OpenStream(const std::string& path, const char* mode);
-int CloseStream(FILE* stream);
-int TruncateStream(FILE* stream, off_t length);
+[[nodiscard]] FILE* OpenStream(const std::string& path, const char* mode);
+[[nodiscard]] int CloseStream(FILE* stream);
+[[nodiscard]] int TruncateStream(FILE* stream, off_t length);
 // fflush and fsync: the stream's contents are on the medium when this returns 0.
-int SyncStream(FILE* stream);
+[[nodiscard]] int SyncStream(FILE* stream);
 // Starts the stream's write-back without waiting for it.
-int StartWriteBack(FILE* stream);
+[[nodiscard]] int StartWriteBack(FILE* stream);
 // syncfs: everything written to the file system holding `path` is on the medium when this returns
 // 0.
-int SyncFileSystem(const std::string& path);
-bool IsFatFileSystem(const std::string& path);
-int Rename(const std::string& from, const std::string& to);
-int SyncDirectory(const std::string& path);
+[[nodiscard]] int SyncFileSystem(const std::string& path);
+[[nodiscard]] bool IsFatFileSystem(const std::string& path);
+[[nodiscard]] int Rename(const std::string& from, const std::string& to);
+[[nodiscard]] int SyncDirectory(const std::string& path);
 
-int Stat(const std::string& path, struct stat* info);
-int Lstat(const std::string& path, struct stat* info);
-int MakeDirectory(const std::string& path, mode_t mode);
-DIR* OpenDirectory(const std::string& path);
-int Unlink(const std::string& path);
-int Remove(const std::string& path);
+[[nodiscard]] int Stat(const std::string& path, struct stat* info);
+[[nodiscard]] int Lstat(const std::string& path, struct stat* info);
+[[nodiscard]] int MakeDirectory(const std::string& path, mode_t mode);
+[[nodiscard]] DIR* OpenDirectory(const std::string& path);
+[[nodiscard]] int Unlink(const std::string& path);
+[[nodiscard]] int Remove(const std::string& path);
 // The link's target is stored as given: it is a path on the device, not translated.
-int MakeSymlink(const std::string& target, const std::string& path);
-ssize_t ReadLink(const std::string& path, char* buffer, size_t size);
-int MakeNode(const std::string& path, mode_t mode, dev_t device);
-int ChangeMode(const std::string& path, mode_t mode);
+[[nodiscard]] int MakeSymlink(const std::string& target, const std::string& path);
+[[nodiscard]] ssize_t ReadLink(const std::string& path, char* buffer, size_t size);
+[[nodiscard]] int MakeNode(const std::string& path, mode_t mode, dev_t device);
+[[nodiscard]] int ChangeMode(const std::string& path, mode_t mode);
 
 }  // namespace platform

@@ -1,22 +1,12 @@
 #include "sim/KeyScript.h"
 
-#include <linux/input-event-codes.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/PanelKeys.h"
+
 namespace {
-
-struct KeyName {
-    const char* name;
-    uint16_t code;
-};
-
-constexpr KeyName kKeys[] = {
-    {"ESC", KEY_ESC}, {"F7", KEY_F7}, {"ENTER", KEY_ENTER}, {"F6", KEY_F6},     {"F1", KEY_F1},
-    {"F9", KEY_F9},   {"F10", KEY_F10}, {"UP", KEY_UP},    {"DOWN", KEY_DOWN},
-};
 
 // Splits into words; a double-quoted stretch belongs to its word, quotes removed.
 bool Words(const std::string& script, std::vector<std::string>* words, std::string* error) {
@@ -73,7 +63,7 @@ bool KeyScript::Parse(const std::string& script, std::string* error) {
             }
         } else {
             bool known = false;
-            for (const KeyName& k : kKeys) {
+            for (const PanelKey& k : kPanelKeys) {
                 if (word == k.name) {
                     step.code = k.code;
                     known = true;

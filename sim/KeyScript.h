@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// The simulator's key script: key names (ESC F7 ENTER F6 F1 F9 F10 UP DOWN), "wait:MS",
-// "until:TEXT" (TEXT in double quotes may hold spaces) and "stop", separated by white space.
+// The simulator's key script: key names (app/PanelKeys.h: ESC F7 ENTER F6 F1 F9 F10 UP DOWN),
+// "wait:MS", "until:TEXT" (TEXT in double quotes may hold spaces) and "stop", separated by white
+// space.
 struct KeyScript {
     struct Step {
         enum Kind { Key, Wait, Until, Stop } kind = Key;

@@ -1,9 +1,8 @@
 #include "sim/PanelStrip.h"
 
-#include <linux/input-event-codes.h>
-
 #include <algorithm>
 
+#include "app/PanelKeys.h"
 #include "gui/engine/Font.h"
 #include "gui/engine/Span.h"
 #include "gui/engine/data/BuiltinFont.h"
@@ -36,11 +35,9 @@ PanelStrip::PanelStrip(int displayWidth, bool keysEnabled) : keysEnabled_(keysEn
     // Quietly: the program prints its own font's lines, and the console must stay the device's.
     auto font = std::make_unique<gui::Font>();
     font->LoadQuietly(gui::kBuiltinFont, gui::kBuiltinFontSize);
-    buttons_ = {{"ESC", KEY_ESC, {}},
-                {"ENTER", KEY_ENTER, {}},
-                {"F1", KEY_F1, {}},
-                {"UP", KEY_UP, {}},
-                {"DOWN", KEY_DOWN, {}}};
+    for (const PanelKey& k : kPanelKeys) {
+        if (k.button) buttons_.push_back({k.name, k.code, {}});
+    }
     lineHeight_ = gui::TextBounds(*font, "Ag").Height() + kLineSpacing;
     height_ = std::max(kButtonHeight, static_cast<int>(kLines) * lineHeight_) + 2 * kMargin;
     const int buttonTop = (height_ - kButtonHeight) / 2;

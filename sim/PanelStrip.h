@@ -9,9 +9,9 @@
 #include "gui/engine/ScreenEngineLpc.h"
 
 // The strip the simulator's window shows under the display: the front panel's keys as buttons
-// (ESC, ENTER, F1, UP, DOWN) and beside them a console pane of the last lines the program printed,
-// drawn with the program's own font at the display's scale. Coordinates are the strip's, (0, 0)
-// at its top left; the buttons sit in the middle of its height.
+// (those app/PanelKeys.h marks: ESC, ENTER, F1, UP, DOWN) and beside them a console pane of the
+// last lines the program printed, drawn with the program's own font at the display's scale.
+// Coordinates are the strip's, (0, 0) at its top left; the buttons sit in the middle of its height.
 class PanelStrip {
 public:
     // keysEnabled false: the root brings its own key device, the buttons are shown disabled.

@@ -17,6 +17,8 @@
 #   --runs N        repetitions of each timed figure, medians shown (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/key-scripts.sh
+. tools/key-scripts.sh
 bin="" emulator="" update_only=0 runs=3
 while [ $# -gt 0 ]; do
     case $1 in
@@ -71,14 +73,14 @@ fresh_root() {
     mkdir -p "$work/root"/dev/{mtdblock4/etc,mmcblk0p1,sda1} "$work/root"/mnt/{nand,usb}
     ln "$work/update.zup" "$work/root/dev/sda1/update.zup"
 }
-update_keys='until:"m_eState == sUpgrade" wait:100 ENTER until:"Mounted /mnt/usb/" wait:100 ENTER until:"Bundle extraction is complete." stop'
+install_keys="${menu_keys}ENTER ${pick_bundle_keys}until:\"Bundle extraction is complete.\" stop"
 
 : > "$work/update" ; : > "$work/zup" ; : > "$work/bytes"
 for _ in $(seq "$runs"); do
     fresh_root
     stats=()
     if supports_stats; then stats=(--stats); fi
-    sim --root "$work/root" --keys "$update_keys" "${stats[@]}" 2> "$work/err" | stamp > "$work/out" || true
+    sim --root "$work/root" --keys "$install_keys" "${stats[@]}" 2> "$work/err" | stamp > "$work/out" || true
     span "$work/out" "ZUP Verify start" "Bundle extraction is complete." >> "$work/update"
     grep -o 'flushed [0-9]* bytes' "$work/err" | awk '{ print $2 }' >> "$work/bytes" || true
     rm -rf "$work/dest" && mkdir -p "$work/dest/etc"
@@ -87,6 +89,7 @@ done
 [ -n "${VERBOSE:-}" ] && paste "$work/update" "$work/zup" >&2
 update=$(median < "$work/update")
 reference=$(median < "$work/zup")
+# shellcheck disable=SC2016 # the backquotes are Markdown for the table, not a command
 printf '| update through the main loop, %s MiB bundle | %.3f s | `zup extract`: %.3f s | %.2f |\n' \
     $((bundle_bytes >> 20)) "$update" "$reference" "$(calc "$update / $reference")"
 if [ -s "$work/bytes" ]; then
@@ -105,8 +108,8 @@ cpu() {
 fresh_root
 : > "$work/menu"
 for _ in $(seq "$runs"); do
-    stay=$(cpu 'until:"m_eState == sUpgrade" wait:100 wait:5000 stop')
-    leave=$(cpu 'until:"m_eState == sUpgrade" wait:100 stop')
+    stay=$(cpu "${menu_keys}wait:5000 stop")
+    leave=$(cpu "${menu_keys}stop")
     calc "($stay - $leave) / 5" >> "$work/menu"
 done
 printf '| CPU time in "Boot options" with no key | %.3f s per s | 5 s of real time | %.3f |\n' \
@@ -126,5 +129,6 @@ for _ in $(seq "$runs"); do
 done
 boot=$(median < "$work/boot")
 reference=$(median < "$work/cat")
+# shellcheck disable=SC2016 # the backquotes are Markdown for the table, not a command
 printf '| normal boot, load of a 64 MiB application | %.1f ms | `cat` of it: %.1f ms | %.2f |\n' \
     "$(calc "$boot * 1000")" "$(calc "$reference * 1000")" "$(calc "$boot / $reference")"

@@ -27,8 +27,8 @@ printf 1 > "$root/dev/mtdblock4/etc/skip-update"
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { local s e; s=$(date +%s%N); "$@" > /dev/null 2>&1 || true; e=$(date +%s%N); echo $(( (e - s) / 1000000 )); }
 cat "$root/dev/mtdblock4/arvel/arvel" > /dev/null  # warm the page cache for both
-for i in 1 2 3 4 5; do ms "$build/bin/tovrask-sim" --root "$root"; done | median > "$work/boot"
-for i in 1 2 3 4 5; do ms cat "$root/dev/mtdblock4/arvel/arvel"; done | median > "$work/cat"
+for _ in 1 2 3 4 5; do ms "$build/bin/tovrask-sim" --root "$root"; done | median > "$work/boot"
+for _ in 1 2 3 4 5; do ms cat "$root/dev/mtdblock4/arvel/arvel"; done | median > "$work/cat"
 echo "NormalBoot64MiB $(cat "$work/boot") ms" >> "$work/all"
 echo "Cat64MiB $(cat "$work/cat") ms" >> "$work/all"
 

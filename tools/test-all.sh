@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh all
+# Seconds, and before the long builds: shellcheck and pyflakes.
+bash tools/check-lint.sh
 
 jobs=$(nproc)
 # build NAME "CMAKE OPTIONS" [TARGET...]

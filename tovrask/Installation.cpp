@@ -66,14 +66,14 @@ bool Installation::Begin() {
     const bool made = platform::Stat(folder, &info) != 0;
     if (made) {
         std::printf("Mount folder does not exist, creating.\n");
-        platform::MakeDirectory(folder, kBootFolderMode);
+        (void)platform::MakeDirectory(folder, kBootFolderMode);  // the mount below tells
     }
     // Without its boot partition a kernel would land in the NAND's own folder beneath the mount
     // point, where the boot loader never looks. An update that does not start leaves the NAND
     // as it was.
     if (boot_.Mount() == nullptr) {
         if (made)
-            platform::Remove(folder);
+            (void)platform::Remove(folder);  // an empty folder left behind changes nothing
         return false;
     }
     if (!SetMarkerAside(nand))
@@ -87,9 +87,12 @@ bool Installation::SetMarkerAside(const std::string& nand) {
     if (Exists(marker) && platform::Rename(marker, OnNand(nand, kHeldMarker)) != 0)
         return false;
     // A bundle's marker left by an interrupted update belongs to that update, not to this one.
-    platform::Remove(OnNand(nand, kBundleMarker));
+    const std::string stale = OnNand(nand, kBundleMarker);
+    if (platform::Remove(stale) != 0 && Exists(stale))
+        return false;
     // The marker must be gone from the medium before the first entry is written.
-    platform::SyncDirectory(OnNand(nand, "etc"));
+    if (platform::SyncDirectory(OnNand(nand, "etc")) != 0)
+        return false;
     return !Exists(marker);
 }
 
@@ -133,15 +136,16 @@ bool Installation::RestoreMarker(const std::string& nand) {
     const std::string fromBundle = OnNand(nand, kBundleMarker);
     if (Exists(fromBundle)) {
         // The bundle's own marker replaces the one set aside; the rename stays the last write.
-        platform::Remove(held);
+        if (platform::Remove(held) != 0 && Exists(held))
+            return false;
         if (platform::Rename(fromBundle, marker) != 0)
             return false;
     } else if (Exists(held)) {
         if (platform::Rename(held, marker) != 0)
             return false;
     }
-    platform::SyncDirectory(OnNand(nand, "etc"));
-    return true;
+    // Until the folder is on the medium the update is not complete.
+    return platform::SyncDirectory(OnNand(nand, "etc")) == 0;
 }
 
 bool Installation::WroteKernel() const {

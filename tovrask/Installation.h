@@ -23,10 +23,10 @@ public:
     // Mounts the NAND and the boot partition (making the boot folder when missing) and sets the
     // marker aside. False when a medium cannot be mounted or the marker cannot be set aside:
     // then nothing has been written.
-    bool Begin();
+    [[nodiscard]] bool Begin();
     // After a complete extraction: rewrites "igep.ini" where needed, then puts the marker back;
     // unmounts both media. False: the update failed and the marker stays away.
-    bool Finish();
+    [[nodiscard]] bool Finish();
     // A kernel was written: the device must boot it.
     bool WroteKernel() const;
 

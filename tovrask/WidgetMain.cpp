@@ -228,20 +228,21 @@ void WidgetMain::StepInit() {
     LoadLogo(directory);
     const std::string appPath = directory + "/arvel/arvel";
     const std::string skipPath = directory + "/etc/skip-update";
-    appFile.Open(skipPath, "r");
+    (void)appFile.Open(skipPath, "r");  // IsOpen tells, below and where the file is read
     if (!appFile.IsOpen()) {
         std::printf("Init: Skip file not found.\n");
-        appFile.Open(appPath, "r");
+        (void)appFile.Open(appPath, "r");
         appPresent = appFile.IsOpen();
         m_eState = sUpgrade;
         return;
     }
     appFile.Close();
     if (rebootRequested) {
-        appFile.Open(directory + "/var/reboot", "w");
+        // Only a flag for the application: the exit status asks for the reboot all the same.
+        (void)appFile.Open(directory + "/var/reboot", "w");
         appFile.Close();
     }
-    appFile.Open(appPath, "r");
+    (void)appFile.Open(appPath, "r");
     if (!appFile.IsOpen()) {
         std::printf("Init: Firmware not found.\n");
         appPresent = false;

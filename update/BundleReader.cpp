@@ -440,7 +440,7 @@ int BundleReader::StepCompare() {
             const std::string temp = file::ReplacingFile::TemporaryPath(fullPath);
             struct stat info {};
             if (platform::Lstat(temp, &info) == 0 && S_ISREG(info.st_mode))
-                platform::Unlink(temp);
+                (void)platform::Unlink(temp);  // one left again is replaced when next written
             state = sMode;
         } else {
             state = sDataLength;
@@ -555,7 +555,7 @@ bool BundleReader::OpenForWriting() {
     // folder cannot be renamed over, and goes now.
     struct stat info {};
     if (platform::Lstat(fullPath, &info) == 0 && S_ISDIR(info.st_mode)) {
-        platform::Remove(fullPath);
+        (void)platform::Remove(fullPath);  // checked just below
         if (platform::Lstat(fullPath, &info) == 0)
             return false;
     }
@@ -629,7 +629,7 @@ int BundleReader::StepObject() {
                            std::memcmp(link, target.data(), target.size()) == 0) {
                     make = false;
                 } else {
-                    platform::Remove(fullPath);
+                    (void)platform::Remove(fullPath);  // the link's creation result is printed
                 }
             }
             if (make) {
@@ -645,15 +645,16 @@ int BundleReader::StepObject() {
                 break;
             if (exists) {
                 std::printf("Removing special file %s.\n", relativePath.c_str());
-                platform::Remove(fullPath);
+                (void)platform::Remove(fullPath);
             }
-            platform::MakeNode(fullPath, current.mode, device);
+            // Nodes, folders and modes that cannot be made are not errors: the extraction goes on.
+            (void)platform::MakeNode(fullPath, current.mode, device);
             break;
         }
         case bundle::kTypeFifo:
             if (exists)
-                platform::Remove(fullPath);
-            platform::MakeNode(fullPath, current.mode, 0);
+                (void)platform::Remove(fullPath);
+            (void)platform::MakeNode(fullPath, current.mode, 0);  // not an error, as above
             break;
         default:
             break;
@@ -680,7 +681,7 @@ int BundleReader::StepMode() {
         // A directory's link count is its subdirectories, not names shared with others.
         const bool shared = copyLinkedFiles && !S_ISDIR(info.st_mode) && info.st_nlink > 1;
         if (!shared || ChangeModeOnCopy(info))
-            platform::ChangeMode(path, current.mode);
+            (void)platform::ChangeMode(path, current.mode);  // a mode that cannot be set is no error
     }
     state = sNextEntry;
     return Progress();
@@ -690,12 +691,12 @@ bool BundleReader::ChangeModeOnCopy(const struct stat& info) {
     if (!S_ISREG(info.st_mode)) {
         // A node or a FIFO: made again beside its name, with its number, and renamed over it.
         const std::string temp = file::ReplacingFile::TemporaryPath(fullPath);
-        platform::Remove(temp);
+        (void)platform::Remove(temp);  // MakeNode fails if anything is left there
         if (platform::MakeNode(temp, info.st_mode, info.st_rdev) == 0 &&
             platform::Rename(temp, fullPath) == 0) {
             return true;
         }
-        platform::Remove(temp);
+        (void)platform::Remove(temp);  // already failing; a leftover goes with the next write
         return false;
     }
     // The whole file at once: only the workstation's tool asks for this.
@@ -773,7 +774,8 @@ int BundleReader::ResolveEntry(bool create, bool followFinal, std::string* full)
                     return kErrorCreate;
                 }
                 std::printf("Creating path: %s\n", path.c_str());
-                platform::MakeDirectory(path, kPathMode);
+                // Not an error: what needs the folder fails there.
+                (void)platform::MakeDirectory(path, kPathMode);
             }
         }
         dir = next;

@@ -7,8 +7,10 @@
 namespace gui {
 
 // The parts of the canvas drawn since the last flush, as a few rectangles that never overlap.
-// Rectangles that touch or overlap are joined; when there are too many, the two whose union
-// wastes least are joined, so a flush copies little more than what was drawn.
+// Two rectangles are joined only when their union copies no more pixels than both do; a new
+// rectangle that overlaps one it is not worth joining keeps only its parts outside it. When there
+// are too many, the two whose union wastes least are joined, so a flush copies little more than
+// what was drawn.
 class DirtyRegion {
 public:
     static constexpr int kMaxRects = 8;
@@ -25,6 +27,10 @@ public:
     int64_t Area() const;
 
 private:
+    // depth counts the cuts made so far; past a few, overlapping rectangles are simply joined.
+    void Insert(const Rect& r, int depth);
+    bool JoinFirst(Rect* joined, bool (*join)(const Rect&, const Rect&));
+    void CutAround(const Rect& r, const Rect& hole, int depth);
     void Remove(int i);
 
     Rect rects_[kMaxRects];

@@ -9,6 +9,7 @@
 
 #include "app/InputHandler.h"
 #include "app/KeyMap.h"
+#include "app/PanelKeys.h"
 #include "platform/HostSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -34,6 +35,16 @@ TEST(KeyMap, FrontPanelKeysBecomeEvents) {
         EXPECT_EQ(e.type, c.type) << c.code;
         EXPECT_EQ(e.param, c.param) << c.code;
         EXPECT_EQ(e.detail, 0);
+    }
+}
+
+TEST(KeyMap, EveryPanelKeyHasItsOwnNameAndCode) {
+    for (const PanelKey& a : kPanelKeys) {
+        for (const PanelKey& b : kPanelKeys) {
+            if (&a == &b) continue;
+            EXPECT_STRNE(a.name, b.name);
+            EXPECT_NE(a.code, b.code) << a.name << " " << b.name;
+        }
     }
 }
 

@@ -85,7 +85,8 @@ protected:
 
     void Advance(int ms) {
         nowMs += ms;
-        host.Clock().Set({100 + nowMs / 1000, (nowMs % 1000) * 1000000L});
+        host.Clock().Set(
+            {static_cast<time_t>(100 + nowMs / 1000), static_cast<long>(nowMs % 1000) * 1000000L});
     }
 
     // A bundle long enough to verify and install in a few hundred steps of 8 KiB.

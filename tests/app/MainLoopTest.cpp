@@ -116,7 +116,8 @@ TEST_F(MainLoopTest, WaitingStatesKeepTheirTimesOnTheSetClockAndLetTheLoopWait) 
         app->mainWidget->stateTime = gui::NowMs();
         int busy = 0;
         for (; app->mainWidget->m_eState == c.state && now < 10000; now += 10) {
-            host.Clock().Set({200 + now / 1000, (now % 1000) * 1000000L});
+            host.Clock().Set(
+                {static_cast<time_t>(200 + now / 1000), static_cast<long>(now % 1000) * 1000000L});
             app->RunPass();
             busy += app->LastPassIdle() ? 0 : 1;
             EXPECT_EQ(host.RealNanoseconds(Application::kIdleWaitMs), 0) << "a set clock ends the wait at once";

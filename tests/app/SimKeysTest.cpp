@@ -2,6 +2,7 @@
 #include <linux/input.h>
 #include <unistd.h>
 
+#include "app/PanelKeys.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 
@@ -51,6 +52,15 @@ TEST(SimulatorKeys, KeysFromEvent1ComeInTheDevicesOwnRecordLayout) {
     EXPECT_NE(r.out.find("Load complete in"), std::string::npos);
     EXPECT_NE(r.out.find("m_eState == sUpgrade\n"), std::string::npos) << r.out;
     EXPECT_TRUE(testsupport::Exists(root / "dev/event1")) << "not the simulator's to remove";
+}
+
+TEST(SimulatorKeys, EveryPanelKeysNameIsAKeyScriptWord) {
+    TempDir root;
+    std::string keys;
+    for (const PanelKey& k : kPanelKeys) keys += std::string(k.name) + " ";
+    const ProcessResult r = Sim(root, keys + "stop");
+    EXPECT_EQ(r.status, 124) << r.err;
+    EXPECT_NE(r.err.find("tovrask-sim: stopped by the key script"), std::string::npos) << r.err;
 }
 
 TEST(SimulatorKeys, TimeoutAndBadScripts) {

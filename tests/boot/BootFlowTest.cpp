@@ -9,6 +9,7 @@
 #include "gui/engine/ScreenEngineLpc.h"
 #include "gui/engine/data/BuiltinFont.h"
 #include "tests/boot/DeviceRoot.h"
+#include "tests/support/KeyScripts.h"
 #include "tests/support/PngFile.h"
 #include "tests/update/BundleFixture.h"
 #include "tovrask/AccessCodes.h"
@@ -35,8 +36,8 @@ std::string TypeCode(uint32_t code) {
     return keys + "ENTER";
 }
 
-// Waits for the "Boot options" menu (a little longer, so that its first picture is drawn).
-const char* kMenu = "until:\"m_eState == sUpgrade\" wait:100 ";
+using keyscripts::kMenu;
+using keyscripts::kUpdate;
 
 // A line of text in the device's own font, in pen on paper, with its baseline origin at (x, y)
 // of a screen; or, with boxCorner, with the top-left corner of its box there, as a label draws it.
@@ -157,8 +158,8 @@ TEST_F(BootFlowTest, AnUpdateWithAKernelEndsInAReboot) {
     PutBundle("release.zup", {{"boot/zImage", "new kernel"}, {"arvel/arvel", std::string(3000, 'b')},
                               {"etc/skip-update", "1"}, {"etc/zup_version", "1.05\n"}});
     // Boot options: DOWN to "Update"; the file list: ENTER on the only file.
-    const ProcessResult r = device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER",
-                                       10, {"--screenshot", device / "end.png"});
+    const ProcessResult r =
+        device.Run(std::string(kMenu) + kUpdate, 10, {"--screenshot", device / "end.png"});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Mounted /mnt/usb/\n", "File selected.\n",
                                 "Bundle file (re)opened", "ZUP Verify start - 4 files, bundle type 1.\n",
@@ -201,7 +202,7 @@ TEST_F(BootFlowTest, AKernelAndKeyStoredAsLargeFilesRebootAndRewriteTheConfigura
 TEST_F(BootFlowTest, AnUpdateWithoutAKernelStartsTheApplication) {
     device.InstallApplication(1000, false);
     PutBundle("app.zup", {{"arvel/arvel", "new application"}, {"etc/skip-update", "1"}});
-    const ProcessResult r = device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER");
+    const ProcessResult r = device.Run(std::string(kMenu) + kUpdate);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Bundle extraction is complete.\n", "Load complete",
                                 "Switching to main application.\n"}));
@@ -259,8 +260,7 @@ TEST_F(BootFlowTest, TheScreenShowsTheProgramAndTheInstalledVersion) {
 TEST_F(BootFlowTest, ACorruptBundleIsRefusedAndNothingIsWritten) {
     device.InstallApplication(1000, false);
     PutBundle("bad.zup", {{"arvel/arvel", "tampered"}}, true);
-    const ProcessResult r =
-        device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER " + kMenu + "ENTER");
+    const ProcessResult r = device.Run(std::string(kMenu) + kUpdate + kMenu + "ENTER");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Invalid MD5 of the bundle file.\n", "Verify error -43.\n",
                                 "Unmounting /mnt/usb/ ... Ok.\n", "Unmounting /mnt/nand/ ... Ok.\n",
@@ -276,8 +276,7 @@ TEST_F(BootFlowTest, AnExtractionErrorKeepsWhatWasInstalled) {
     bundle.File("etc/ok", "fine");
     bundle.Data(fixture::FileEntry("etc/broken", "contents"), "other bytes");  // digest mismatch
     bundle.Finish();
-    const ProcessResult r = device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER " +
-                                       kMenu + "ENTER");
+    const ProcessResult r = device.Run(std::string(kMenu) + kUpdate + kMenu + "ENTER");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Invalid MD5 of extracted file.\n", "Extract error -33.\n",
                                 "Unmounting /mnt/nand/boot/ ... Ok.\n", "Unmounting /mnt/usb/ ... Ok.\n",
@@ -379,7 +378,7 @@ TEST_F(BootFlowTest, ANewPublicKeyRewritesTheBootConfiguration) {
     ASSERT_TRUE(testsupport::WriteFile(device.Boot("igep.pri"), "private key\n"));
     ASSERT_TRUE(testsupport::WriteFile(device.Boot("igep.ini"), "old configuration, longer than the new one\n"));
     PutBundle("keys.zup", {{"boot/igep.pub", "public key\n"}, {"etc/skip-update", "1"}});
-    const ProcessResult r = device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER");
+    const ProcessResult r = device.Run(std::string(kMenu) + kUpdate);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Bundle extraction is complete.\n", "Mounted /mnt/nand/boot/\n", "igep.pub has changed.\n",
                                 "Unmounting /mnt/nand/boot/ ... Ok.\n"}));
@@ -391,7 +390,7 @@ TEST_F(BootFlowTest, AKernelInstalledEarlierInTheRunStillReboots) {
     // and nothing is listed as written. Starting normally afterwards must still reboot.
     device.InstallApplication(1000, false);
     PutBundle("kernel.zup", {{"boot/zImage", "new kernel"}});
-    const std::string update = "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER ";
+    const std::string update = kUpdate;
     const ProcessResult r = device.Run(std::string(kMenu) + update + kMenu + update + kMenu + "ENTER");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Extracting: boot/zImage", "m_eState == sUpgrade\n",
@@ -409,8 +408,7 @@ TEST_F(BootFlowTest, AnUpdateWithoutTheBootPartitionDoesNotStart) {
     PutBundle("release.zup", {{"boot/zImage", "new kernel"}, {"arvel/arvel", "new application"},
                               {"etc/skip-update", "1"}});
     ASSERT_EQ(::rename(device.Boot("").c_str(), (device / "sd-card").c_str()), 0);
-    const ProcessResult r = device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER " +
-                                       kMenu + "stop");
+    const ProcessResult r = device.Run(std::string(kMenu) + kUpdate + kMenu + "stop");
     EXPECT_EQ(r.status, 124) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Mount /mnt/nand/boot/ failed.\n", "Unmounting /mnt/usb/ ... Ok.\n",
                                 "Unmounting /mnt/nand/ ... Ok.\n", "Init: Skip file not found.\n",
@@ -431,8 +429,7 @@ TEST_F(BootFlowTest, AnUpdateThatDoesNotFitIsNeverASuccess) {
     PutBundle("big.zup", {{"etc/small", "fits"}, {"arvel/arvel", std::string(200000, 'x') + "end"}});
     // 64 blocks: 32 KiB a file at the most.
     const ProcessResult r =
-        device.RunWithFileLimit(64, std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER " +
-                                        kMenu + "ENTER");
+        device.RunWithFileLimit(64, std::string(kMenu) + kUpdate + kMenu + "ENTER");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Extracting: arvel/arvel", "Write failed during extract.\n",
                                 "Extract error -39.\n", "Unmounting /mnt/nand/ ... Ok.\n", "m_eState == sUpgrade\n"}))

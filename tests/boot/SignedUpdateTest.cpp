@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/boot/DeviceRoot.h"
+#include "tests/support/KeyScripts.h"
 #include "tests/update/BundleFixture.h"
 #include "tests/update/SigningFixture.h"
 
@@ -22,8 +23,7 @@ namespace {
 // From the "Boot options" menu to "Update" and the only file on the stick; the run stops when
 // the menu is back, whatever came of the update (status 124), with no marker written.
 const std::string kUpdateKeys =
-    "until:\"m_eState == sUpgrade\" wait:100 DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER "
-    "until:\"m_eState == sUpgrade\" stop";
+    std::string(keyscripts::kMenu) + keyscripts::kUpdate + "until:\"m_eState == sUpgrade\" stop";
 
 class SignedUpdateTest : public ::testing::Test {
 protected:

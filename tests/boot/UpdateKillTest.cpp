@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "tests/boot/DeviceRoot.h"
+#include "tests/support/KeyScripts.h"
 #include "tests/update/BundleFixture.h"
 
 using testsupport::ProcessResult;
 
 namespace {
 
-const char* const kMenu = "until:\"m_eState == sUpgrade\" wait:100 ";
-const char* const kChoose = "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER ";
+using keyscripts::kMenu;
+const char* const kChoose = keyscripts::kUpdate;
 
 // An application of several MiB that compresses poorly, as machine code does.
 std::string Application() {

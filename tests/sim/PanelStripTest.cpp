@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PanelKeys.h"
 #include "sim/PanelStrip.h"
 
 namespace {
@@ -22,7 +23,11 @@ std::vector<uint16_t> ButtonsAlong(const PanelStrip& strip) {
 }  // namespace
 
 TEST(PanelStrip, EveryKeyHasItsButtonEvenBesideANarrowDisplay) {
-    const std::vector<uint16_t> panel = {KEY_ESC, KEY_ENTER, KEY_F1, KEY_UP, KEY_DOWN};
+    std::vector<uint16_t> panel;
+    for (const PanelKey& k : kPanelKeys) {
+        if (k.button) panel.push_back(k.code);
+    }
+    ASSERT_EQ(panel.size(), 5u) << "ESC, ENTER, F1, UP and DOWN";
     for (int width : {800, 640, 320, 64}) {
         PanelStrip strip(width, true);
         EXPECT_GE(strip.Width(), width);

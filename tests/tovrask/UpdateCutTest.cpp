@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 #include <map>
@@ -365,4 +366,64 @@ TEST(InstallationOrderTest, TheBootConfigurationThenASyncThenTheMarkerLast) {
         return call.rfind("syncfs", 0) == 0;
     });
     EXPECT_LT(aside, first - calls.begin());
+}
+
+namespace {
+
+// The host backend, failing the sync of the folder that follows a given rename of the marker, as
+// a medium that stopped taking writes would.
+class MarkerSyncFailing : public platform::HostSystem {
+public:
+    MarkerSyncFailing(const std::string& root, const std::string& renamedTo)
+        : HostSystem(root, platform::HostFramebuffer::Config{}), renamedTo_(renamedTo) {}
+    int Rename(const char* from, const char* to) override {
+        armed_ = armed_ || renamedTo_ == to;
+        return HostSystem::Rename(from, to);
+    }
+    int SyncDirectory(const char* path) override {
+        if (armed_) {
+            armed_ = false;
+            errno = EIO;
+            return -1;
+        }
+        return HostSystem::SyncDirectory(path);
+    }
+
+private:
+    std::string renamedTo_;
+    bool armed_ = false;
+};
+
+}  // namespace
+
+// The marker's folder is synced after the marker is set aside and after it is back: until then
+// neither is on the medium, so a failed sync fails the update like any other failed write.
+TEST(InstallationOrderTest, AFailedSyncOfTheMarkersFolderFailsTheUpdate) {
+    struct Case {
+        const char* name;
+        const char* renamedTo;
+        bool extracted;
+    };
+    const Case cases[] = {
+        {"set aside", "/mnt/nand//etc/skip-update.held", false},
+        {"back in place", "/mnt/nand//etc/skip-update", true},
+    };
+    for (const Case& c : cases) {
+        Device device(true, true);
+        MarkerSyncFailing host(device.Root(), c.renamedTo);
+        testing::internal::CaptureStdout();
+        bool chosen = false, warned = false;
+        {
+            Boot boot(device.Root(), &host);
+            chosen = boot.ChooseUpdate();
+            boot.Install();
+            const tovrask::Dialog* shown = boot.Main().dialog;
+            warned = shown != nullptr && shown->title == "Warning" && !boot.Main().rebootRequested;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(chosen) << c.name << "\n" << out;
+        EXPECT_TRUE(warned) << c.name << ": the update must fail\n" << out;
+        EXPECT_EQ(out.find("Extract start.") != std::string::npos, c.extracted) << c.name << "\n"
+                                                                                << out;
+    }
 }

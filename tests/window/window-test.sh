@@ -50,7 +50,8 @@ wait_for() {
 Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3> "$out/display" 2> "$out/xvfb.log" &
 pids+=($!)
 wait_for "X server" test -s "$out/display"
-export DISPLAY=:$(cat "$out/display")
+DISPLAY=:$(cat "$out/display")
+export DISPLAY
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 bash "$src/tools/make-demo-root.sh" "$out/demo" "$bin" > /dev/null
@@ -64,7 +65,7 @@ start() {
         > "$out/$name.out" 2> "$out/$name.err" &
     sim=$!
     sim_name=$name
-    pids+=($sim)
+    pids+=("$sim")
 }
 # printed NAME TEXT [AFTER]: the run printed TEXT (after the line AFTER, if given).
 printed() {

@@ -72,7 +72,7 @@ ArchiveRoot::~ArchiveRoot() {
     if (DIR* listing = platform::OpenDirectory(folder_)) {
         while (dirent* e = ::readdir(listing)) {
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                platform::Unlink(folder_ + "/" + e->d_name);
+                (void)platform::Unlink(folder_ + "/" + e->d_name);  // a private copy in TMPDIR
         }
         ::closedir(listing);
     }

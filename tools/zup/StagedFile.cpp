@@ -37,7 +37,7 @@ mode_t CurrentUmask() {
 
 StagedFile::~StagedFile() {
     if (!temporary_.empty() && !committed_)
-        platform::Unlink(temporary_);
+        (void)platform::Unlink(temporary_);  // our own staging name; nothing else to do
 }
 
 bool StagedFile::Create(const std::string& path, std::string* error) {

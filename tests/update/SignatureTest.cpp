@@ -2,6 +2,8 @@
 // code of a refusal, and that the SHA-256 rides along the MD5's steps.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -23,6 +25,10 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
+
+bool EndsWithSig(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".sig") == 0;
+}
 
 class SignatureTest : public ::testing::Test {
 protected:
@@ -196,6 +202,61 @@ TEST_F(SignatureTest, AnUnusableCaRefusesEveryBundle) {
         c.make(ca);
         ExpectRefused(Verify(ca), "no usable CA.");
     }
+}
+
+// What the check reads must be a file of its own: a FIFO or a device would block the display (or
+// read hardware), and a link may lead anywhere, onto the stick too. Each is refused at once, and
+// again at every later attempt.
+TEST_F(SignatureTest, ACaOrSignatureThatIsNoPlainFileIsRefusedAtOnce) {
+    MakeBundle();
+    SignFile(Path(), TestSigners().leaf);
+    const std::string signature = ReadFile(Path() + ".sig");
+    // A good CA file and signature elsewhere, as a stick could hold them.
+    ASSERT_TRUE(WriteFile(dir / "stick-ca.pem", ReadFile(Ca())));
+    ASSERT_TRUE(WriteFile(dir / "stick.sig", signature));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false},
+        {"a link to a FIFO",
+         [&](const std::string& p) { ASSERT_EQ(::symlink((dir / "fifo").c_str(), p.c_str()), 0); },
+         false},
+        {"a link onto the stick",
+         [&](const std::string& p) {
+             const std::string target = dir / (EndsWithSig(p) ? "stick.sig" : "stick-ca.pem");
+             ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0);
+         },
+         false},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, false},
+        {"a device",
+         [](const std::string& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)), 0); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !fixture::IsRoot())
+            continue;
+        const std::string ca = dir / (std::string("ca-") + c.name);
+        c.make(ca);
+        // Only guards the test: a check that blocked would otherwise hang it.
+        ::alarm(60);
+        for (int attempt = 0; attempt < 2; ++attempt)
+            ExpectRefused(Verify(ca), "no usable CA.");
+        ::unlink((Path() + ".sig").c_str());
+        ::rmdir((Path() + ".sig").c_str());
+        c.make(Path() + ".sig");
+        for (int attempt = 0; attempt < 2; ++attempt)
+            ExpectRefused(Verify(Ca()), "no signature file.");
+        ::alarm(0);
+        ::unlink((Path() + ".sig").c_str());
+        ::rmdir((Path() + ".sig").c_str());
+        ASSERT_TRUE(WriteFile(Path() + ".sig", signature));
+    }
+    EXPECT_EQ(Verify(Ca()).Last(), 101);
 }
 
 // A manifest written on another system, with CRLF line ends.

@@ -1,5 +1,7 @@
 // zup sign, and zup verify, extract and list with signatures, on the program itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -152,10 +154,20 @@ TEST_F(ZupSignTest, SigningFailures) {
          dir / "none.pem", Bundle()},
         {"sign", "--cert", dir / "signer.crt", "--key", dir / "signer.key", dir / "none.zup"},
         {"sign", "--cert", dir / "signer.crt", "--key", dir / "signer.key", dir / "no/b.zup"},
+        // Files of their own only: never a FIFO, nor a link to one.
+        {"sign", "--cert", dir / "fifo", "--key", dir / "signer.key", Bundle()},
+        {"sign", "--cert", dir / "signer.crt", "--key", dir / "fifo", Bundle()},
+        {"sign", "--cert", dir / "signer.crt", "--key", dir / "fifo-link", Bundle()},
     };
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "fifo-link").c_str()), 0);
     for (const auto& args : failing) {
         SCOPED_TRACE(args[2] + " " + args[4] + " " + args.back());
-        const ProcessResult r = Zup(args);
+        // The timeout only guards the test: a FIFO read without a writer would hang it.
+        std::vector<std::string> command = {"timeout", "60"};
+        for (const std::string& word : testsupport::ProgramCommand("zup", args))
+            command.push_back(word);
+        const ProcessResult r = testsupport::RunCommand(command);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("zup: ", 0), 0u) << r.err;
         EXPECT_FALSE(testsupport::Exists(Bundle() + ".sig"));

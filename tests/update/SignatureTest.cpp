@@ -259,6 +259,63 @@ TEST_F(SignatureTest, ACaOrSignatureThatIsNoPlainFileIsRefusedAtOnce) {
     EXPECT_EQ(Verify(Ca()).Last(), 101);
 }
 
+// The floor: 112-bit security for every key (the display's own CA, the signer's chain) and
+// digest (of the signature, of each certificate); and what is signed is plain data.
+TEST_F(SignatureTest, AlgorithmsUnderTheFloorAreRefused) {
+    MakeBundle();
+    const std::string manifest = fixture::ManifestOf(Path());
+    using Options = testsupport::TestCertificate::Options;
+    Options ca;
+    ca.ca = true;
+    const auto with = [](Options o, const char* key, unsigned bits = 2048,
+                         const char* digest = "SHA256") {
+        o.keyType = key;
+        o.rsaBits = bits;
+        o.digest = digest;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        Options root;
+        Options signer;
+        const char* digest;       // of the signature
+        const char* contentType;  // empty: data
+        const char* why;          // null: accepted
+    };
+    const Case cases[] = {
+        {"RSA 2048", with(ca, "RSA"), with({}, "RSA"), "SHA256", "", nullptr},
+        {"P-256", ca, {}, "SHA256", "", nullptr},
+        {"P-384", with(ca, "P-384"), with({}, "P-384"), "SHA384", "", nullptr},
+        {"an MD5 signature", with(ca, "RSA"), with({}, "RSA"), "MD5", "", "weak algorithm."},
+        {"a SHA-1 signature", ca, {}, "SHA1", "", "weak algorithm."},
+        {"an RSA 1024 signer", with(ca, "RSA"), with({}, "RSA", 1024), "SHA256", "",
+         "weak algorithm."},
+        {"a signer on a 192-bit curve", ca, with({}, "prime192v1"), "SHA256", "",
+         "weak algorithm."},
+        {"a signer certified with SHA-1", ca, with({}, "P-256", 0, "SHA1"), "SHA256", "",
+         "weak algorithm."},
+        {"a signer certified with MD5", with(ca, "RSA"), with({}, "RSA", 2048, "MD5"), "SHA256",
+         "", "weak algorithm."},
+        {"an RSA 1024 CA", with(ca, "RSA", 1024), with({}, "RSA"), "SHA256", "",
+         "weak algorithm."},
+        {"signed content that is not data", ca, {}, "SHA256", "1.2.840.113549.1.7.5",
+         "malformed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TestCertificate root("root", nullptr, c.root);
+        const testsupport::TestCertificate signer("signer", &root, c.signer);
+        ASSERT_TRUE(WriteFile(Ca(), root.CertificatePem()));
+        ASSERT_TRUE(WriteFile(Path() + ".sig", signer.Sign(manifest, {}, c.digest, c.contentType)));
+        if (c.why == nullptr) {
+            const StepRun run = Verify(Ca());
+            EXPECT_EQ(run.Last(), 101) << run.out;
+        } else {
+            ExpectRefused(Verify(Ca()), c.why);
+        }
+    }
+}
+
 // A manifest written on another system, with CRLF line ends.
 TEST_F(SignatureTest, AManifestWithCrlfLineEnds) {
     MakeBundle();

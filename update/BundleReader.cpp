@@ -209,14 +209,15 @@ bool BundleReader::OpenHead() {
         Fail(kErrorHeadRead);
         return false;
     }
+    const bundle::Head decoded = bundle::Head::Decode(head);
     int code = 0;
-    if (std::memcmp(head, bundle::kMagic, sizeof(bundle::kMagic)) != 0) {
+    if (std::memcmp(decoded.magic, bundle::kMagic, sizeof(bundle::kMagic)) != 0) {
         code = kErrorMagic;
-    } else if (bundle::LoadLe16(head + 32) == 0) {
+    } else if (decoded.type == 0) {
         code = kErrorType;
-    } else if (bundle::LoadLe32(head + 8) != bundle::kVersion) {
+    } else if (decoded.version != bundle::kVersion) {
         code = kErrorVersion;
-    } else if (bundle::LoadLe32(head + 60) != HeadChecksum(head, bundle::kChecksummedSize)) {
+    } else if (decoded.checksum != HeadChecksum(head, bundle::kChecksummedSize)) {
         code = kErrorChecksum;
     }
     if (code != 0) {

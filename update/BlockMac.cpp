@@ -1,29 +1,32 @@
 #include "update/BlockMac.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/params.h>
 #include <openssl/rand.h>
+
+#include <climits>
 
 #include "update/LibCrypto.h"
 
 namespace {
 
-EVP_MAC_CTX* NewContext() {
+constexpr size_t kNonceSize = 12;
+
+EVP_CIPHER_CTX* NewContext() {
     UseLibCrypto();
-    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "SIPHASH", nullptr);
-    if (mac == nullptr)
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (context != nullptr &&
+        EVP_EncryptInit_ex(context, EVP_chacha20_poly1305(), nullptr, nullptr, nullptr) != 1) {
+        EVP_CIPHER_CTX_free(context);
         return nullptr;
-    EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
-    EVP_MAC_free(mac);  // the context keeps its own reference
+    }
     return context;
 }
 
 }  // namespace
 
-void BlockMac::Free::operator()(evp_mac_ctx_st* c) const {
-    EVP_MAC_CTX_free(c);
+void BlockMac::Free::operator()(evp_cipher_ctx_st* c) const {
+    EVP_CIPHER_CTX_free(c);
 }
 
 BlockMac::BlockMac() : context(NewContext()) {}
@@ -37,28 +40,35 @@ bool BlockMac::NewKey() {
     return keyed;
 }
 
-void BlockMac::Begin() {
-    size_t size = kTagSize;
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &size),
-                                 OSSL_PARAM_construct_end()};
-    ok = keyed && EVP_MAC_init(context.get(), key.data(), key.size(), params) == 1;
+void BlockMac::Begin(uint64_t index) {
+    // Each block its own nonce: a key is never used twice with the same one.
+    uint8_t nonce[kNonceSize] = {};
+    for (size_t i = 0; i < 8; ++i)
+        nonce[i] = static_cast<uint8_t>(index >> (8 * i));
+    ok = keyed && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce) == 1;
 }
 
 void BlockMac::Update(const void* data, size_t length) {
-    if (ok && length > 0)
-        ok = EVP_MAC_update(context.get(), static_cast<const unsigned char*>(data), length) == 1;
+    int unused = 0;
+    if (ok && length > 0) {
+        ok = length <= INT_MAX && EVP_EncryptUpdate(context.get(), nullptr, &unused,
+                                                    static_cast<const unsigned char*>(data),
+                                                    static_cast<int>(length)) == 1;
+    }
 }
 
 bool BlockMac::Final(Tag* tag) {
-    size_t size = 0;
-    const bool done = ok && EVP_MAC_final(context.get(), tag->data(), &size, tag->size()) == 1 &&
-                      size == kTagSize;
+    uint8_t none[16];
+    int unused = 0;
+    const bool done = ok && EVP_EncryptFinal_ex(context.get(), none, &unused) == 1 &&
+                      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG,
+                                          static_cast<int>(kTagSize), tag->data()) == 1;
     ok = false;
     return done;
 }
 
-bool BlockMac::Compute(const void* data, size_t length, Tag* tag) {
-    Begin();
+bool BlockMac::Compute(uint64_t index, const void* data, size_t length, Tag* tag) {
+    Begin(index);
     Update(data, length);
     return Final(tag);
 }

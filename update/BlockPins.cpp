@@ -35,7 +35,7 @@ void BlockPins::Feed(const void* data, size_t length) {
         const size_t take =
             static_cast<size_t>(std::min<uint64_t>({length, kBlockSize - inBlock, size - fed}));
         if (inBlock == 0)
-            mac.Begin();
+            mac.Begin(fed / kBlockSize);
         mac.Update(bytes, take);
         fed += take;
         bytes += take;
@@ -58,7 +58,7 @@ bool BlockPins::Matches(uint64_t index, const uint8_t* data, size_t length) {
     if (!Complete() || length == 0 || length != BlockLength(index))
         return false;
     BlockMac::Tag tag;
-    if (!mac.Compute(data, length, &tag))
+    if (!mac.Compute(index, data, length, &tag))
         return false;
     // Nothing about the tags is ever shown to the stick, but a constant-time compare costs nothing.
     return CRYPTO_memcmp(tag.data(), tags[static_cast<size_t>(index)].data(), tag.size()) == 0;

@@ -145,8 +145,7 @@ void BundleReader::HoldBack(const std::string& path, const std::string& held,
     heldPath = Components(path);
     heldAs = Components(held);
     reservedPaths.clear();
-    for (const std::string& name : reserved)
-        reservedPaths.push_back(Components(name));
+    for (const std::string& name : reserved) reservedPaths.push_back(Components(name));
 }
 
 int BundleReader::Progress() {

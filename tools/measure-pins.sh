@@ -16,7 +16,10 @@ while [ $# -gt 0 ]; do
         *) echo "usage: $0 --before DIR --after DIR [--emulator CMD] [--runs N]" >&2; exit 2 ;;
     esac
 done
-[ -n "$before" ] && [ -n "$after" ] || { echo "usage: $0 --before DIR --after DIR" >&2; exit 2; }
+if [ -z "$before" ] || [ -z "$after" ]; then
+    echo "usage: $0 --before DIR --after DIR" >&2
+    exit 2
+fi
 # shellcheck disable=SC2206
 emu=($emulator)
 work=$(mktemp -d)
@@ -76,8 +79,9 @@ for what in update extract; do
         done
         b=$(median < "$work/b")
         a=$(median < "$work/a")
-        printf '| %s, %s MiB bundle, %s | %.3f s | %.3f s | %.3f |\n' \
-            "$([ "$what" = update ] && echo "update through the main loop" || echo '`zup extract`')" \
+        label="update through the main loop"
+        [ "$what" = extract ] && label="zup extract"
+        printf '| %s, %s MiB bundle, %s | %.3f s | %.3f s | %.3f |\n' "$label" \
             "$bundle_mib" "$([ "$ca" = ca ] && echo "with a CA" || echo "no CA")" "$b" "$a" "$(calc "$a / $b")"
     done
 done

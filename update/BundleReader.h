@@ -78,6 +78,8 @@ public:
     const std::string& DestinationRoot() const { return destRoot; }
     bundle::Head BundleHead() const { return bundle::Head::Decode(head); }
     const std::vector<std::string>& Extracted() const { return extracted; }
+    // libcrypto's reason when the last verification's signature check failed; else empty.
+    const std::string& SignatureReason() const { return signature.Reason(); }
 
 private:
     int Fail(int code);

@@ -25,6 +25,7 @@ void BundleSignature::Update(const void* data, size_t length) {
 }
 
 SignatureStatus BundleSignature::Check(const std::string& bundlePath) {
+    reason.clear();
     std::string ca;
     // Both are opened as regular files only: a FIFO, a device or a link (onto the stick, say) put
     // there would block the display or let the stick choose the CA.
@@ -40,5 +41,5 @@ SignatureStatus BundleSignature::Check(const std::string& bundlePath) {
     Sha256::Digest digest;
     if (!sha256.Final(&digest))
         return SignatureStatus::kDigestMismatch;
-    return SignatureVerifier::Verify(ca, signature, digest, fed);
+    return SignatureVerifier::Verify(ca, signature, digest, fed, &reason);
 }

@@ -72,6 +72,8 @@ Store LoadAuthorities(const std::string& pem, bool* weak = nullptr) {
             ++count;
         X509_free(cert);
     }
+    // The loop ends on the text's end, which libcrypto records as an error: no reason of a check.
+    ERR_clear_error();
     if (count == 0)
         return nullptr;
     // No trusted clock on the display; any certificate of the file may be the anchor; the
@@ -141,9 +143,19 @@ bool SignatureVerifier::HoldsCertificate(const std::string& caPem) {
 }
 
 SignatureStatus SignatureVerifier::Verify(const std::string& caPem, const std::string& signature,
-                                          const Sha256::Digest& sha256, uint64_t size) {
+                                          const Sha256::Digest& sha256, uint64_t size,
+                                          std::string* reason) {
     UseLibCrypto();
     const SignatureStatus status = Check(caPem, signature, sha256, size);
+    if (reason != nullptr) {
+        reason->clear();
+        const unsigned long first = ERR_peek_error();
+        if (status != SignatureStatus::kValid && first != 0) {
+            char text[256];
+            ERR_error_string_n(first, text, sizeof(text));
+            reason->assign(text);
+        }
+    }
     // Nothing of this check may linger for the next one.
     ERR_clear_error();
     return status;

@@ -23,6 +23,8 @@ public:
     // 112-bit security: kWeakAlgorithm), then the signature's form (SignedData of plain data),
     // the floor for its certificates and digests, its trust, its manifest, and last the bundle's
     // digest and size.
+    // reason, when given, gets libcrypto's first reason for a failure (empty when it gave none).
     static SignatureStatus Verify(const std::string& caPem, const std::string& signature,
-                                  const Sha256::Digest& sha256, uint64_t size);
+                                  const Sha256::Digest& sha256, uint64_t size,
+                                  std::string* reason = nullptr);
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,13 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
         std::function<void()> prepare;
         std::string ca;
         const char* why;
+        const char* reason;  // libcrypto's, on a second line; null: none
     };
     const std::string ca = dir / "ca.pem";
     const Case cases[] = {
-        {"unsigned", [] {}, ca, "no signature file."},
+        {"unsigned", [] {}, ca, "no signature file.", nullptr},
         {"signed by a stranger", [&] { ASSERT_EQ(Sign("stranger").status, 0); }, ca,
-         "not trusted."},
+         "not trusted.", "certificate verify error"},
         {"changed after signing",
          [&] {
              ASSERT_EQ(Sign("signer").status, 0);
@@ -105,13 +107,13 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
              bundle::Seal(reinterpret_cast<uint8_t*>(&bytes[0]), bytes.size());
              ASSERT_TRUE(WriteFile(Bundle(), bytes));
          },
-         ca, "digest mismatch."},
+         ca, "digest mismatch.", nullptr},
         {"garbage signature", [&] { ASSERT_TRUE(WriteFile(Bundle() + ".sig", "junk")); }, ca,
-         "malformed."},
+         "malformed.", "asn1"},
         {"CA file missing", [&] { ASSERT_EQ(Sign("signer").status, 0); }, dir / "none.pem",
-         "no usable CA."},
+         "no usable CA.", nullptr},
         {"CA file of a key", [&] { ASSERT_EQ(Sign("signer").status, 0); }, dir / "signer.key",
-         "no usable CA."},
+         "no usable CA.", nullptr},
     };
     const std::string original = ReadFile(Bundle());
     for (const Case& c : cases) {
@@ -130,7 +132,15 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
                       std::string::npos)
                 << r.out;
             EXPECT_EQ(r.out.find("Verify success."), std::string::npos);
-            EXPECT_EQ(r.err, "zup: " + Bundle() + ": verify failed (-51)\n");
+            const std::string failed = "zup: " + Bundle() + ": verify failed (-51)\n";
+            if (c.reason == nullptr) {
+                EXPECT_EQ(r.err, failed);
+            } else {
+                const std::string why = "zup: " + Bundle() + ": error:";
+                EXPECT_EQ(r.err.compare(0, failed.size() + why.size(), failed + why), 0) << r.err;
+                EXPECT_NE(r.err.find(c.reason, failed.size()), std::string::npos) << r.err;
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+            }
             EXPECT_TRUE(OutEmpty()) << command;
         }
     }

@@ -22,6 +22,13 @@ bool FileC::Open(const std::string& path, const char* mode) {
     return fp != nullptr;
 }
 
+bool FileC::OpenRegular(const std::string& path) {
+    Close();
+    name = path;
+    fp = platform::OpenRegularStream(path);
+    return fp != nullptr;
+}
+
 bool FileC::Close() {
     if (fp == nullptr)
         return true;

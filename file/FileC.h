@@ -19,6 +19,9 @@ public:
     // mode as for the C library ("r", "w", ...). A stream still open is closed first, so that
     // reusing one object never leaks a stream (a busy file system cannot be unmounted).
     [[nodiscard]] bool Open(const std::string& path, const char* mode);
+    // For reading only, and only a regular file: a final link, a FIFO or a device is not opened
+    // (and never waited for).
+    [[nodiscard]] bool OpenRegular(const std::string& path);
     bool IsOpen() const { return fp != nullptr; }
     // Path of the file last opened, kept after closing.
     const std::string& Name() const { return name; }

@@ -4,10 +4,9 @@
 
 namespace file {
 
-bool ReadAll(const std::string& path, size_t limit, std::string* contents) {
-    FileC in;
-    if (!in.Open(path, "r"))
-        return false;
+namespace {
+
+bool ReadOpened(FileC& in, size_t limit, std::string* contents) {
     contents->assign(limit + 1, '\0');
     size_t got = 0;
     while (got < contents->size()) {
@@ -18,6 +17,18 @@ bool ReadAll(const std::string& path, size_t limit, std::string* contents) {
     }
     contents->resize(got);
     return true;
+}
+
+}  // namespace
+
+bool ReadAll(const std::string& path, size_t limit, std::string* contents) {
+    FileC in;
+    return in.Open(path, "r") && ReadOpened(in, limit, contents);
+}
+
+bool ReadRegularFile(const std::string& path, size_t limit, std::string* contents) {
+    FileC in;
+    return in.OpenRegular(path) && ReadOpened(in, limit, contents);
 }
 
 }  // namespace file

@@ -15,6 +15,8 @@ FILE* OpenStream(const std::string& path, const char* mode) {
     return Current().OpenStream(path.c_str(), mode);
 }
 
+FILE* OpenRegularStream(const std::string& path) { return Current().OpenRegularStream(path.c_str()); }
+
 int CloseStream(FILE* stream) { return Current().CloseStream(stream); }
 
 int TruncateStream(FILE* stream, off_t length) { return ::ftruncate(fileno(stream), length); }

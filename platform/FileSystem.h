@@ -14,6 +14,8 @@
 namespace platform {
 
 [[nodiscard]] FILE* OpenStream(const std::string& path, const char* mode);
+// Only a regular file, its final link not followed, never blocking (System::OpenRegularStream).
+[[nodiscard]] FILE* OpenRegularStream(const std::string& path);
 [[nodiscard]] int CloseStream(FILE* stream);
 [[nodiscard]] int TruncateStream(FILE* stream, off_t length);
 // fflush and fsync: the stream's contents are on the medium when this returns 0.

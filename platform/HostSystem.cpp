@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/MediumSync.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -63,6 +64,12 @@ std::string HostSystem::Translate(const std::string& path, bool followFinal) {
 
 FILE* HostSystem::OpenStream(const char* path, const char* mode) {
     FILE* stream = std::fopen(mounts_.Translate(path, true).c_str(), mode);
+    if (stream != nullptr) mounts_.StreamOpened(stream, path);
+    return stream;
+}
+
+FILE* HostSystem::OpenRegularStream(const char* path) {
+    FILE* stream = OpenRegularNoFollow(mounts_.Translate(path, false).c_str());
     if (stream != nullptr) mounts_.StreamOpened(stream, path);
     return stream;
 }

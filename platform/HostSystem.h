@@ -39,6 +39,7 @@ public:
 
     std::string Translate(const std::string& path, bool followFinal) override;
     FILE* OpenStream(const char* path, const char* mode) override;
+    FILE* OpenRegularStream(const char* path) override;
     int CloseStream(FILE* stream) override;
     int SyncStream(FILE* stream) override;
     int StartWriteBack(FILE* stream) override;

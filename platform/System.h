@@ -61,6 +61,9 @@ public:
     [[nodiscard]] virtual std::string Translate(const std::string& path, bool followFinal) = 0;
     // Streams are opened and closed here so that a backend can tell which file systems are busy.
     [[nodiscard]] virtual FILE* OpenStream(const char* path, const char* mode) = 0;
+    // For reading a file whose kind is not to be trusted: only a regular file opens, a final link
+    // is not followed, and the open never blocks (a FIFO, a device). Closed by CloseStream.
+    [[nodiscard]] virtual FILE* OpenRegularStream(const char* path) = 0;
     [[nodiscard]] virtual int CloseStream(FILE* stream) = 0;
     // Puts a stream's contents on the medium (the C library's buffer, then fsync): what a power
     // cut must not take back.

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/MediumSync.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -60,6 +61,8 @@ std::string TargetSystem::Translate(const std::string& path, bool) { return path
 FILE* TargetSystem::OpenStream(const char* path, const char* mode) {
     return std::fopen(path, mode);
 }
+
+FILE* TargetSystem::OpenRegularStream(const char* path) { return OpenRegularNoFollow(path); }
 
 int TargetSystem::CloseStream(FILE* stream) { return std::fclose(stream); }
 

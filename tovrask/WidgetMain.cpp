@@ -339,12 +339,7 @@ void WidgetMain::StepVerify() {
         m_eState = sInstallStart;
         RedrawAll();
     } else if (r < 0) {
-        std::printf("Verify error %d.\n", r);
-        ShowMessage("Warning", r == kErrorSignature ? "Update file signature\nERROR." : "Update file checksum\nERROR.");
-        m_eState = sMessage;
-        Stamp();
-        mounts[kMountUsb]->Unmount();
-        mounts[kMountNand]->Unmount();
+        VerifyFailed(r);
         RedrawAll();
     } else {
         SetProgress(r);
@@ -358,7 +353,12 @@ void WidgetMain::StepInstallStart() {
     std::snprintf(text, sizeof(text), "%s v%u.%u", BundleName().c_str(), version / 100, version % 100);
     dialog = new DialogProgressBar("Installing", text, 100, this);
     m_eState = sInstall;
-    if (CaUnseenAtVerify() || !installation->Begin()) {
+    if (CaUnseenAtVerify()) {
+        // The bundle's signature was never checked: it is refused as one that failed its check.
+        std::printf("Signature error: CA found after verification.\n");
+        bundle->CloseBundle();
+        VerifyFailed(kErrorSignature);
+    } else if (!installation->Begin()) {
         // Nothing was written. The bundle is closed first: an open file keeps the stick busy.
         bundle->CloseBundle();
         InstallFailed();
@@ -379,6 +379,15 @@ bool WidgetMain::CaUnseenAtVerify() {
     // The installation mounts the NAND if it was not mounted when the bundle was verified (a
     // mount that failed at start-up, say); a CA file on it then still refuses the bundle.
     return mounts[kMountNand]->Mount() != nullptr && HoldsCa();
+}
+
+void WidgetMain::VerifyFailed(int code) {
+    std::printf("Verify error %d.\n", code);
+    ShowMessage("Warning", code == kErrorSignature ? "Update file signature\nERROR." : "Update file checksum\nERROR.");
+    m_eState = sMessage;
+    Stamp();
+    mounts[kMountUsb]->Unmount();
+    mounts[kMountNand]->Unmount();
 }
 
 void WidgetMain::InstallFailed() {

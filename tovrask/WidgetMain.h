@@ -91,6 +91,8 @@ private:
     void StepInstall();
     void StepInstallDone();
     // An update that did not complete: the warning, and the media unmounted.
+    // The bundle is refused before anything is written: the code's line and warning.
+    void VerifyFailed(int code);
     void InstallFailed();
     void StepFormat();
     bool OnPassword(int64_t code);

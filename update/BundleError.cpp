@@ -49,6 +49,8 @@ const char* BundleErrorText(int code) {
             return "Large file size mismatch.";
         case kErrorSignature:
             return "Invalid signature of the bundle file.";
+        case kErrorBundleChanged:
+            return "Bundle file changed during update.";
     }
     return "Undocumented error";
 }

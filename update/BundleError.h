@@ -26,6 +26,7 @@ enum BundleError : int {
     kErrorLargeCompressed = -31,
     kErrorLargeSize = -30,
     kErrorSignature = -51,
+    kErrorBundleChanged = -52,
 };
 
 // The text of a code; null for 0, "Undocumented error" for a code not in the list.

@@ -107,7 +107,10 @@ bool Resize(std::vector<uint8_t>* bytes, size_t size) {
 }  // namespace
 
 BundleReader::BundleReader(uint32_t reserve)
-    : bundleFile(new file::FileC()), destFile(new file::FileC()), batch(kBatchFiles, kBatchBytes) {
+    : bundleFile(new file::FileC()),
+      destFile(new file::FileC()),
+      batch(kBatchFiles, kBatchBytes),
+      pinned(bundleFile.get(), &pins) {
     lzo_init();
     const size_t capacity = std::max<size_t>(reserve, kChunkSize);
     try {
@@ -155,12 +158,17 @@ void BundleReader::HoldBack(const std::string& path, const std::string& held,
 int BundleReader::Progress() {
     if (!bundleOpen || bundleSize == 0)
         return 0;
-    const int64_t here = bundleFile->Tell();
+    const int64_t here = Offset();
     if (here <= 0)
         return 0;
     // 101 means done: a bundle that grew while open must not look finished.
     const uint64_t percent = static_cast<uint64_t>(here) * 100 / bundleSize;
     return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+int64_t BundleReader::Offset() {
+    const bool extracting = state >= sEntryHead && state <= sNextEntry;
+    return extracting ? static_cast<int64_t>(pinned.Tell()) : bundleFile->Tell();
 }
 
 void BundleReader::CloseBundle() {
@@ -182,9 +190,14 @@ int BundleReader::Fail(int code) {
     flushing = false;
     entryRead = false;
     CloseBundle();
+    pins.Clear();
     state = sFailed;
     error = code;
     return code;
+}
+
+int BundleReader::FailRead(int code) {
+    return Fail(pinned.Failure() != 0 ? pinned.Failure() : code);
 }
 
 bool BundleReader::OpenHead() {
@@ -206,14 +219,15 @@ bool BundleReader::OpenHead() {
         Fail(kErrorHeadRead);
         return false;
     }
+    const bundle::Head decoded = bundle::Head::Decode(head);
     int code = 0;
-    if (std::memcmp(head, bundle::kMagic, sizeof(bundle::kMagic)) != 0) {
+    if (std::memcmp(decoded.magic, bundle::kMagic, sizeof(bundle::kMagic)) != 0) {
         code = kErrorMagic;
-    } else if (bundle::LoadLe16(head + 32) == 0) {
+    } else if (decoded.type == 0) {
         code = kErrorType;
-    } else if (bundle::LoadLe32(head + 8) != bundle::kVersion) {
+    } else if (decoded.version != bundle::kVersion) {
         code = kErrorVersion;
-    } else if (bundle::LoadLe32(head + 60) != HeadChecksum(head, bundle::kChecksummedSize)) {
+    } else if (decoded.checksum != HeadChecksum(head, bundle::kChecksummedSize)) {
         code = kErrorChecksum;
     }
     if (code != 0) {
@@ -230,6 +244,10 @@ int BundleReader::VerifyStep() {
             // The head check has printed its own line; the step reports the state error.
             if (!OpenHead())
                 return Fail(kErrorVerifyState);
+            // Allocated once the size is known, before the first byte is read for them.
+            if (!pins.Begin(bundleSize))
+                return Fail(kErrorVerifyRead);
+            pins.Feed(head, bundle::kHeadSize);
             bundleFile->Seek(bundle::kHeadSize);
             state = sVerifying;
             buffer.resize(kChunkSize);
@@ -246,12 +264,18 @@ int BundleReader::VerifyStep() {
             if (n < 0)
                 return Fail(kErrorVerifyRead);
             md5.Update(buffer.data(), static_cast<size_t>(n));
+            pins.Feed(buffer.data(), static_cast<size_t>(n));
             signature.Update(buffer.data(), static_cast<size_t>(n));
             if (n < static_cast<int>(kChunkSize))
                 state = sVerifyDone;
             return Progress();
         }
         case sVerifyDone:
+            // Read in full or not at all: what grew or shrank while it was read is no bundle.
+            if (pins.Fed() != bundleSize)
+                return Fail(kErrorBundleChanged);
+            if (!pins.Complete())
+                return Fail(kErrorVerifyRead);
             md5.Final();
             if (!md5.Matches(head + 12))
                 return Fail(kErrorDigest);
@@ -302,7 +326,8 @@ int BundleReader::ExtractStep() {
 }
 
 int BundleReader::StepStart() {
-    bundleFile->Seek(bundle::kHeadSize);
+    pinned.Reset();
+    pinned.Seek(bundle::kHeadSize);
     state = sEntryHead;
     entryRead = false;
     inPlace.clear();
@@ -337,9 +362,9 @@ bool BundleReader::MeetsPending() {
 
 int BundleReader::StepEntryHead() {
     if (!entryRead) {
-        if (bundleFile->Read(entry, bundle::kEntryHeadSize) !=
+        if (pinned.Read(entry, bundle::kEntryHeadSize) !=
             static_cast<int>(bundle::kEntryHeadSize)) {
-            return Fail(kErrorEntryHeadRead);
+            return FailRead(kErrorEntryHeadRead);
         }
         entryRead = true;
         pendingAt.clear();
@@ -433,8 +458,8 @@ int BundleReader::StepCompare() {
             // Unchanged: jump over its data.
             uint32_t length = 0;
             if (!ReadDataLength(&length) || !DataFits(length))
-                return Fail(kErrorExtractRead);
-            bundleFile->Seek(bundleFile->Tell() + length);
+                return FailRead(kErrorExtractRead);
+            pinned.Seek(pinned.Tell() + length);
             inPlace.push_back(relativePath);
             // What a cut left beside it while it was being written goes now.
             const std::string temp = file::ReplacingFile::TemporaryPath(fullPath);
@@ -451,22 +476,21 @@ int BundleReader::StepCompare() {
 
 bool BundleReader::ReadDataLength(uint32_t* length) {
     uint8_t bytes[4];
-    if (bundleFile->Read(bytes, 4) != 4)
+    if (pinned.Read(bytes, 4) != 4)
         return false;
     *length = bundle::LoadLe32(bytes);
     return true;
 }
 
 bool BundleReader::DataFits(uint32_t length) const {
-    const int64_t here = bundleFile->Tell();
-    return here >= 0 && static_cast<uint64_t>(here) + length <= bundleSize;
+    return pinned.Tell() + length <= bundleSize;
 }
 
 int BundleReader::StepDataLength() {
     counter = 0;
     uint32_t length = 0;
     if (!ReadDataLength(&length))
-        return Fail(kErrorExtractRead);
+        return FailRead(kErrorExtractRead);
     // A large file's own checks come first; data running past the end is found after them.
     if (current.type == bundle::kTypeLargeFile) {
         if (current.compression != bundle::kStored)
@@ -491,8 +515,8 @@ int BundleReader::StepDataLength() {
 
 int BundleReader::StepReadData() {
     const uint32_t n = ChunkOf(buffer.size(), counter);
-    if (bundleFile->Read(buffer.data() + counter, static_cast<int>(n)) != static_cast<int>(n)) {
-        return Fail(kErrorExtractRead);
+    if (pinned.Read(buffer.data() + counter, static_cast<int>(n)) != static_cast<int>(n)) {
+        return FailRead(kErrorExtractRead);
     }
     counter += n;
     if (counter == buffer.size())
@@ -590,8 +614,8 @@ int BundleReader::StepCopyLarge() {
     if (!newFile.IsOpen() && !OpenForWriting())
         return Fail(kErrorCreate);
     const uint32_t n = ChunkOf(current.size, counter);
-    if (bundleFile->Read(buffer.data(), static_cast<int>(n)) != static_cast<int>(n)) {
-        return Fail(kErrorExtractRead);
+    if (pinned.Read(buffer.data(), static_cast<int>(n)) != static_cast<int>(n)) {
+        return FailRead(kErrorExtractRead);
     }
     if (newFile.Write(buffer.data(), static_cast<int>(n)) != static_cast<int>(n)) {
         return Fail(kErrorWrite);
@@ -720,7 +744,7 @@ bool BundleReader::ChangeModeOnCopy(const struct stat& info) {
 }
 
 int BundleReader::StepNext() {
-    const bool end = bundleFile->Tell() == static_cast<int64_t>(bundleSize);
+    const bool end = pinned.Tell() == bundleSize;
     // Everything is in place and on the medium before the extraction is complete.
     if ((end && !batch.Settled()) || batch.Full()) {
         // Names may wait for the next batch, but not past the end.
@@ -731,6 +755,7 @@ int BundleReader::StepNext() {
     state = sEntryHead;
     if (end) {
         CloseBundle();
+        pins.Clear();
         std::printf("Bundle extraction is complete.\n");
         state = sComplete;
         return 101;
@@ -795,7 +820,8 @@ int BundleReader::ResolveEntry(bool create, bool followFinal, std::string* full)
     // at belong to the installation: an entry that reaches any of them otherwise is refused.
     const auto reaches = [&resolved](const std::vector<std::string>& names) {
         std::string path;
-        for (const std::string& name : names) path += "/" + name;
+        for (const std::string& name : names)
+            path += "/" + name;
         return !names.empty() &&
                (resolved == path || resolved.compare(0, path.size() + 1, path + "/") == 0);
     };

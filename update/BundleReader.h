@@ -10,9 +10,11 @@
 #include "file/DurableBatch.h"
 #include "file/FileC.h"
 #include "file/ReplacingFile.h"
+#include "update/BlockPins.h"
 #include "update/BundleFormat.h"
 #include "update/BundleSignature.h"
 #include "update/Md5.h"
+#include "update/PinnedReader.h"
 
 // Reads an update bundle: opens it and checks its head, verifies the MD5 of its body, and
 // installs its entries under a destination root. The work is cut into steps, one per pass of
@@ -21,6 +23,9 @@
 // SetBundlePath.
 // With a CA file set, the verification also needs the bundle's detached signature to be valid
 // (BundleSignature), checked once the MD5 has matched and before anything can be extracted.
+// The verification pins every block of the bundle (BlockPins); the extraction reads it through
+// those pins (PinnedReader), so it installs exactly the bytes that were verified or fails with
+// kErrorBundleChanged.
 //
 // The destination is a root file system. Every entry path is resolved inside it as the device
 // will see it once that tree is its root: links on the way are followed within the tree, ".."
@@ -74,9 +79,15 @@ public:
     const std::string& DestinationRoot() const { return destRoot; }
     bundle::Head BundleHead() const { return bundle::Head::Decode(head); }
     const std::vector<std::string>& Extracted() const { return extracted; }
+    // libcrypto's reason when the last verification's signature check failed; else empty.
+    const std::string& SignatureReason() const { return signature.Reason(); }
 
 private:
     int Fail(int code);
+    // Fails with the pinned reader's own reason when it has one, else with `code`.
+    int FailRead(int code);
+    // Where the current pass is in the bundle.
+    int64_t Offset();
 
     int StepStart();
     int StepEntryHead();
@@ -155,4 +166,8 @@ private:
     // Its names as installed (after HoldBack), without empty and "." ones.
     std::vector<std::string> parts;
     std::string fullPath;
+
+    // What the verification read, and the extraction's only way to the bundle's bytes.
+    BlockPins pins;
+    PinnedReader pinned;
 };

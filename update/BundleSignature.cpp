@@ -25,16 +25,21 @@ void BundleSignature::Update(const void* data, size_t length) {
 }
 
 SignatureStatus BundleSignature::Check(const std::string& bundlePath) {
+    reason.clear();
     std::string ca;
-    if (!file::ReadAll(caPath, kMaxCaSize, &ca) || ca.size() > kMaxCaSize ||
+    // Both are opened as regular files only: a FIFO, a device or a link (onto the stick, say) put
+    // there would block the display or let the stick choose the CA.
+    if (!file::ReadRegularFile(caPath, kMaxCaSize, &ca) || ca.size() > kMaxCaSize ||
         !SignatureVerifier::HoldsCertificate(ca)) {
         return SignatureStatus::kNoUsableCa;
     }
     std::string signature;
-    if (!file::ReadAll(bundlePath + ".sig", SignatureVerifier::kMaxSignatureSize, &signature))
+    if (!file::ReadRegularFile(bundlePath + ".sig", SignatureVerifier::kMaxSignatureSize,
+                               &signature)) {
         return SignatureStatus::kNoSignatureFile;
+    }
     Sha256::Digest digest;
     if (!sha256.Final(&digest))
         return SignatureStatus::kDigestMismatch;
-    return SignatureVerifier::Verify(ca, signature, digest, fed);
+    return SignatureVerifier::Verify(ca, signature, digest, fed, &reason);
 }

@@ -21,9 +21,12 @@ public:
     void Update(const void* data, size_t length);
     // Reads the signature file and the CA file and checks them against what was fed.
     SignatureStatus Check(const std::string& bundlePath);
+    // libcrypto's first reason for the last failed check; empty when it gave none.
+    const std::string& Reason() const { return reason; }
 
 private:
     std::string caPath;
     Sha256 sha256;
     uint64_t fed = 0;
+    std::string reason;
 };

@@ -14,6 +14,8 @@ const char* SignatureStatusText(SignatureStatus status) {
             return "digest mismatch.";
         case SignatureStatus::kNoUsableCa:
             return "no usable CA.";
+        case SignatureStatus::kWeakAlgorithm:
+            return "weak algorithm.";
     }
     return "malformed.";
 }

@@ -8,6 +8,7 @@ enum class SignatureStatus {
     kNotTrusted,
     kDigestMismatch,
     kNoUsableCa,
+    kWeakAlgorithm,
 };
 
 // What the console line "Signature error: %s" says about a failure; null for kValid.

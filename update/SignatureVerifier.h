@@ -19,8 +19,12 @@ public:
 
     // Whether the CA text holds at least one certificate.
     static bool HoldsCertificate(const std::string& caPem);
-    // The CA text is looked at first (no certificate in it: kNoUsableCa), then the signature's
-    // form, its trust, its manifest, and last the bundle's digest and size.
+    // The CA text is looked at first (no certificate in it: kNoUsableCa; one under the floor of
+    // 112-bit security: kWeakAlgorithm), then the signature's form (SignedData of plain data),
+    // the floor for its certificates and digests, its trust, its manifest, and last the bundle's
+    // digest and size.
+    // reason, when given, gets libcrypto's first reason for a failure (empty when it gave none).
     static SignatureStatus Verify(const std::string& caPem, const std::string& signature,
-                                  const Sha256::Digest& sha256, uint64_t size);
+                                  const Sha256::Digest& sha256, uint64_t size,
+                                  std::string* reason = nullptr);
 };

@@ -18,6 +18,7 @@
 
 #include "platform/TargetSystem.h"
 #include "tests/support/TestCertificate.h"
+#include "update/BlockPins.h"
 #include "update/BundleReader.h"
 #include "update/BundleWriter.h"
 #include "update/SignatureManifest.h"
@@ -251,6 +252,37 @@ void ReadAndOpenSslMd5(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture->verifyBytes));
 }
 
+// The pins alone over 32 MiB in 8 KiB blocks: arg 0 the tags the verification takes, arg 1 those
+// the extraction compares (the same work again, plus the comparison).
+void BlockPinsWhole(benchmark::State& state) {
+    const std::vector<uint8_t> data = Noise(32u << 20, 5);
+    BlockPins pins;
+    const bool check = state.range(0) == 1;
+    if (check) {
+        if (pins.Begin(data.size()))
+            pins.Feed(data.data(), data.size());
+        else
+            state.SkipWithError("no pins");
+    }
+    for (auto _ : state) {
+        if (check) {
+            bool all = true;
+            for (size_t at = 0; at < data.size(); at += BlockPins::kBlockSize)
+                all = pins.Matches(at / BlockPins::kBlockSize, data.data() + at,
+                                   BlockPins::kBlockSize) &&
+                      all;
+            if (!all)
+                state.SkipWithError("a block did not match");
+        } else {
+            if (!pins.Begin(data.size()))
+                state.SkipWithError("no pins");
+            for (size_t at = 0; at < data.size(); at += BlockPins::kBlockSize)
+                pins.Feed(data.data() + at, BlockPins::kBlockSize);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
 // Arg 0: into an empty root; arg 1: onto the tree it installed before (every file unchanged).
 void ExtractLzoTree(benchmark::State& state) {
     const bool unchanged = state.range(0) == 1;
@@ -360,6 +392,7 @@ BENCHMARK(Md5OpenSsl)->Arg(64)->Arg(8192)->Arg(1 << 20);
 BENCHMARK_CAPTURE(VerifyStepWhole, Md5, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(VerifyStepWhole, Signed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAndOpenSslMd5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockPinsWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractLzoTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DurableExtract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -410,7 +443,8 @@ int main(int argc, char** argv) {
         Sha256 sha256;
         const std::string bytes = [&] {
             std::ifstream in(f.verifyBundle, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return std::string(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
         }();
         SignatureManifest manifest;
         sha256.Update(bytes.data(), bytes.size());

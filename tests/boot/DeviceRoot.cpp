@@ -78,6 +78,12 @@ testsupport::ProcessResult DeviceRoot::RunCutWhen(const std::string& keys,
     return r;
 }
 
+testsupport::ProcessResult DeviceRoot::RunPausedWhen(const std::string& keys,
+                                                     const std::function<bool(const std::string& out)>& when,
+                                                     const std::function<void()>& act) const {
+    return testsupport::RunProgramPausedWhen("tovrask-sim", SimArgs(Path(), keys, 10, {}), when, act);
+}
+
 testsupport::ProcessResult DeviceRoot::RunWithFileLimit(int blocks, const std::string& keys) const {
     std::vector<std::string> argv = {"/bin/sh", "-c",
                                      "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$@\"", "sh"};

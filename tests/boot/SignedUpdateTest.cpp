@@ -2,6 +2,8 @@
 // its CA vouches for, refuses everything else without writing a byte, and can be given a new CA
 // by a signed bundle.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -94,6 +96,25 @@ TEST_F(SignedUpdateTest, RefusedBundlesLeaveTheMediaAsTheyWere) {
              device.WriteNand("etc/zup-ca.pem", "");
          },
          "no usable CA."},
+        // Neither may block the display nor lead elsewhere.
+        {"a CA file that is a FIFO",
+         [&](const std::string& b) {
+             SignFile(b, s.leaf);
+             ::unlink(device.Nand("etc/zup-ca.pem").c_str());
+             ASSERT_EQ(::mkfifo(device.Nand("etc/zup-ca.pem").c_str(), 0644), 0);
+         },
+         "no usable CA."},
+        {"a CA file that is a link onto the stick",
+         [&](const std::string& b) {
+             SignFile(b, s.leaf);
+             device.WriteUsb("ca.pem", s.root.CertificatePem());
+             ::unlink(device.Nand("etc/zup-ca.pem").c_str());
+             ASSERT_EQ(::symlink("/mnt/usb/ca.pem", device.Nand("etc/zup-ca.pem").c_str()), 0);
+         },
+         "no usable CA."},
+        {"a signature that is a FIFO",
+         [&](const std::string& b) { ASSERT_EQ(::mkfifo((b + ".sig").c_str(), 0644), 0); },
+         "no signature file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +131,8 @@ TEST_F(SignedUpdateTest, RefusedBundlesLeaveTheMediaAsTheyWere) {
             << r.out;
         EXPECT_EQ(r.out.find("Verify success."), std::string::npos);
         EXPECT_EQ(Media(), before);
+        ::unlink(device.Nand("etc/zup-ca.pem").c_str());
+        ::unlink(device.Usb("ca.pem").c_str());
         device.WriteNand("etc/zup-ca.pem", s.root.CertificatePem());
     }
 }

@@ -25,9 +25,11 @@ std::vector<std::string> EmulatorWords() {
 
 }  // namespace
 
-// Runs a command, killing it once its output satisfies cut (when given).
+// Runs a command, killing it once its output satisfies cut (when given); with act, the command is
+// stopped instead, act is called, and the command goes on.
 static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv, const std::string& input,
-                                       const std::function<bool(const std::string& out)>& cut);
+                                       const std::function<bool(const std::string& out)>& cut,
+                                       const std::function<void()>& act = nullptr);
 
 std::string ProgramPath(const std::string& name) { return std::string(TOVRASK_BIN_DIR) + "/" + name; }
 
@@ -36,7 +38,8 @@ ProcessResult RunCommand(const std::vector<std::string>& argv, const std::string
 }
 
 static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv, const std::string& input,
-                                       const std::function<bool(const std::string& out)>& cut) {
+                                       const std::function<bool(const std::string& out)>& cut,
+                                       const std::function<void()>& act) {
     ProcessResult result;
     int out[2], err[2], in[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(in) != 0) return result;
@@ -70,6 +73,16 @@ static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv, con
     bool inputOpen = !input.empty();
     bool outOpen = true, errOpen = true, killed = false;
     char buffer[65536];
+    const auto cutNow = [&] {
+        if (act) {
+            ::kill(child, SIGSTOP);
+            act();
+            ::kill(child, SIGCONT);
+        } else {
+            ::kill(child, SIGKILL);
+        }
+        killed = true;
+    };
     while (outOpen || errOpen) {
         pollfd fds[3];
         int n = 0;
@@ -78,10 +91,7 @@ static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv, con
         if (inputOpen) fds[n++] = {in[1], POLLOUT, 0};
         // A cut may wait for time to pass as well as for output.
         const int ready = ::poll(fds, static_cast<nfds_t>(n), cut && !killed ? 5 : -1);
-        if (ready == 0 && cut(result.out)) {
-            ::kill(child, SIGKILL);
-            killed = true;
-        }
+        if (ready == 0 && cut(result.out)) cutNow();
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
@@ -103,10 +113,7 @@ static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv, con
                 (fds[i].fd == out[0] ? outOpen : errOpen) = false;
             } else {
                 (fds[i].fd == out[0] ? result.out : result.err).append(buffer, static_cast<size_t>(r));
-                if (cut && !killed && fds[i].fd == out[0] && cut(result.out)) {
-                    ::kill(child, SIGKILL);
-                    killed = true;
-                }
+                if (cut && !killed && fds[i].fd == out[0] && cut(result.out)) cutNow();
             }
         }
     }
@@ -133,6 +140,12 @@ ProcessResult RunProgram(const std::string& name, const std::vector<std::string>
 ProcessResult RunProgramCutWhen(const std::string& name, const std::vector<std::string>& args,
                                 const std::function<bool(const std::string& out)>& cut) {
     return RunCommandCutWhen(ProgramCommand(name, args), "", cut);
+}
+
+ProcessResult RunProgramPausedWhen(const std::string& name, const std::vector<std::string>& args,
+                                   const std::function<bool(const std::string& out)>& when,
+                                   const std::function<void()>& act) {
+    return RunCommandCutWhen(ProgramCommand(name, args), "", when, act);
 }
 
 }  // namespace testsupport

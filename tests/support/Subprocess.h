@@ -25,6 +25,12 @@ ProcessResult RunCommand(const std::vector<std::string>& argv, const std::string
 ProcessResult RunProgramCutWhen(const std::string& name, const std::vector<std::string>& args,
                                 const std::function<bool(const std::string& out)>& cut);
 
+// Runs a program of this build; once its standard output so far satisfies `when`, it is stopped
+// (SIGSTOP), act is called and it goes on (SIGCONT). Only once.
+ProcessResult RunProgramPausedWhen(const std::string& name, const std::vector<std::string>& args,
+                                   const std::function<bool(const std::string& out)>& when,
+                                   const std::function<void()>& act);
+
 // The simulator's --timeout-ms for runs that end by themselves or by their script's "stop": only
 // a run that has hung gets there. Generous, for emulated builds on a loaded machine.
 constexpr const char* kSimulatorHangMs = "120000";

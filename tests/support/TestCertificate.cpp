@@ -3,6 +3,7 @@
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -45,7 +46,9 @@ void TestCertificate::Free::operator()(x509_st* cert) const {
 
 TestCertificate::TestCertificate(const std::string& commonName, const TestCertificate* issuer,
                                  const Options& options)
-    : key_(EVP_EC_gen("P-256")), cert_(X509_new()) {
+    : key_(options.keyType == "RSA" ? EVP_RSA_gen(options.rsaBits)
+                                    : EVP_EC_gen(options.keyType.c_str())),
+      cert_(X509_new()) {
     static long serial = 1;
     Check(key_ != nullptr && cert_ != nullptr, "key");
     X509* cert = cert_.get();
@@ -72,7 +75,8 @@ TestCertificate::TestCertificate(const std::string& commonName, const TestCertif
     if (!options.extendedUsage.empty())
         AddExtension(cert, signer, NID_ext_key_usage, options.extendedUsage);
     EVP_PKEY* signingKey = issuer != nullptr ? issuer->key_.get() : key_.get();
-    Check(X509_sign(cert, signingKey, EVP_sha256()) > 0, "signing the certificate");
+    Check(X509_sign(cert, signingKey, EVP_get_digestbyname(options.digest.c_str())) > 0,
+          "signing the certificate");
 }
 
 TestCertificate::~TestCertificate() = default;
@@ -91,16 +95,26 @@ std::string TestCertificate::KeyPem() const {
 }
 
 std::string TestCertificate::Sign(const std::string& content,
-                                  const std::vector<const TestCertificate*>& chain) const {
+                                  const std::vector<const TestCertificate*>& chain,
+                                  const std::string& digest, const std::string& contentType) const {
     STACK_OF(X509)* certs = sk_X509_new_null();
     for (const TestCertificate* link : chain)
         sk_X509_push(certs, link->cert_.get());
     BIO* in = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
-    CMS_ContentInfo* cms =
-        CMS_sign(cert_.get(), key_.get(), certs, in, CMS_BINARY | CMS_NOSMIMECAP);
+    const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP;
+    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, certs, nullptr, flags | CMS_PARTIAL);
+    Check(cms != nullptr, "CMS signing");
+    if (!contentType.empty()) {
+        ASN1_OBJECT* type = OBJ_txt2obj(contentType.c_str(), 1);
+        const bool set = type != nullptr && CMS_set1_eContentType(cms, type) == 1;
+        ASN1_OBJECT_free(type);
+        Check(set, "content type");
+    }
+    const EVP_MD* md = digest.empty() ? nullptr : EVP_get_digestbyname(digest.c_str());
+    Check(CMS_add1_signer(cms, cert_.get(), key_.get(), md, flags) != nullptr, "CMS signer");
+    Check(CMS_final(cms, in, nullptr, flags) == 1, "CMS final");
     BIO_free(in);
     sk_X509_free(certs);
-    Check(cms != nullptr, "CMS signing");
     unsigned char* der = nullptr;
     const int length = i2d_CMS_ContentInfo(cms, &der);
     CMS_ContentInfo_free(cms);

@@ -20,6 +20,11 @@ public:
         long notAfterDays = 365;
         // An extended key usage ("codeSigning", "emailProtection"), or none.
         std::string extendedUsage;
+        // "P-256", "P-384", "prime192v1" (any curve), or "RSA" with rsaBits.
+        std::string keyType = "P-256";
+        unsigned rsaBits = 2048;
+        // The digest the issuer signs the certificate with ("SHA256", "SHA1", "MD5").
+        std::string digest = "SHA256";
     };
 
     // issuer null: self-signed.
@@ -32,8 +37,10 @@ public:
     std::string CertificatePem() const;
     std::string KeyPem() const;
     // A CMS SignedData in DER over content (attached, binary), with the chain's certificates.
+    // digest: the signer's digest; contentType: the OID of what is signed (empty: data).
     std::string Sign(const std::string& content,
-                     const std::vector<const TestCertificate*>& chain = {}) const;
+                     const std::vector<const TestCertificate*>& chain = {},
+                     const std::string& digest = "", const std::string& contentType = "") const;
 
 private:
     struct Free {

@@ -195,7 +195,7 @@ TEST_F(WidgetMainTest, ARefusedSignatureHasItsOwnWarning) {
 
 TEST_F(WidgetMainTest, ACaOnANandUnseenAtVerificationStillRefusesTheBundle) {
     // The NAND did not mount at start-up, so the bundle was verified without its CA; the
-    // installation mounts it, finds the CA and writes nothing.
+    // installation mounts it, finds the CA, says so and writes nothing.
     MakeDirs(root / "dev/sda1");
     BundleWriter writer;
     ASSERT_TRUE(writer.Open("/dev/sda1/b1.zup"));
@@ -215,8 +215,11 @@ TEST_F(WidgetMainTest, ACaOnANandUnseenAtVerificationStillRefusesTheBundle) {
     EXPECT_EQ(out.find("Signature"), std::string::npos) << out;
     out += Step();
     EXPECT_EQ(main->m_eState, WidgetMain::sMessage) << out;
-    EXPECT_EQ(Shown(), "Warning: Extract error.") << out;
-    EXPECT_NE(out.find("Mounted /mnt/nand/\n"), std::string::npos) << out;
+    EXPECT_EQ(Shown(), "Warning: Update file signature / ERROR.") << out;
+    EXPECT_NE(out.find("Mounted /mnt/nand/\nSignature error: CA found after verification.\n"
+                       "Verify error -51.\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("Mounted /mnt/nand/boot/"), std::string::npos) << "nothing begun: " << out;
     EXPECT_FALSE(Exists(root / "dev/mtdblock4/arvel/arvel"));
 }

@@ -105,7 +105,8 @@ TEST(BundleErrorTest, TextsAndUndocumentedCodes) {
         EXPECT_STRNE(BundleReader::ErrorText(code), "Undocumented error") << code;
     }
     EXPECT_STREQ(BundleReader::ErrorText(-51), "Invalid signature of the bundle file.");
-    for (int code : {-29, -1, 1, 101, -52, -1000}) {
+    EXPECT_STREQ(BundleReader::ErrorText(-52), "Bundle file changed during update.");
+    for (int code : {-29, -1, 1, 101, -54, -1000}) {
         EXPECT_STREQ(BundleReader::ErrorText(code), "Undocumented error") << code;
     }
 }

@@ -2,6 +2,8 @@
 // code of a refusal, and that the SHA-256 rides along the MD5's steps.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -23,6 +25,10 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
+
+bool EndsWithSig(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".sig") == 0;
+}
 
 class SignatureTest : public ::testing::Test {
 protected:
@@ -195,6 +201,118 @@ TEST_F(SignatureTest, AnUnusableCaRefusesEveryBundle) {
         const std::string ca = dir / (std::string("ca-") + c.name);
         c.make(ca);
         ExpectRefused(Verify(ca), "no usable CA.");
+    }
+}
+
+// What the check reads must be a file of its own: a FIFO or a device would block the display (or
+// read hardware), and a link may lead anywhere, onto the stick too. Each is refused at once, and
+// again at every later attempt.
+TEST_F(SignatureTest, ACaOrSignatureThatIsNoPlainFileIsRefusedAtOnce) {
+    MakeBundle();
+    SignFile(Path(), TestSigners().leaf);
+    const std::string signature = ReadFile(Path() + ".sig");
+    // A good CA file and signature elsewhere, as a stick could hold them.
+    ASSERT_TRUE(WriteFile(dir / "stick-ca.pem", ReadFile(Ca())));
+    ASSERT_TRUE(WriteFile(dir / "stick.sig", signature));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false},
+        {"a link to a FIFO",
+         [&](const std::string& p) { ASSERT_EQ(::symlink((dir / "fifo").c_str(), p.c_str()), 0); },
+         false},
+        {"a link onto the stick",
+         [&](const std::string& p) {
+             const std::string target = dir / (EndsWithSig(p) ? "stick.sig" : "stick-ca.pem");
+             ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0);
+         },
+         false},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, false},
+        {"a device",
+         [](const std::string& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)), 0); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !fixture::IsRoot())
+            continue;
+        const std::string ca = dir / (std::string("ca-") + c.name);
+        c.make(ca);
+        // Only guards the test: a check that blocked would otherwise hang it.
+        ::alarm(60);
+        for (int attempt = 0; attempt < 2; ++attempt)
+            ExpectRefused(Verify(ca), "no usable CA.");
+        ::unlink((Path() + ".sig").c_str());
+        ::rmdir((Path() + ".sig").c_str());
+        c.make(Path() + ".sig");
+        for (int attempt = 0; attempt < 2; ++attempt)
+            ExpectRefused(Verify(Ca()), "no signature file.");
+        ::alarm(0);
+        ::unlink((Path() + ".sig").c_str());
+        ::rmdir((Path() + ".sig").c_str());
+        ASSERT_TRUE(WriteFile(Path() + ".sig", signature));
+    }
+    EXPECT_EQ(Verify(Ca()).Last(), 101);
+}
+
+// The floor: 112-bit security for every key (the display's own CA, the signer's chain) and
+// digest (of the signature, of each certificate); and what is signed is plain data.
+TEST_F(SignatureTest, AlgorithmsUnderTheFloorAreRefused) {
+    MakeBundle();
+    const std::string manifest = fixture::ManifestOf(Path());
+    using Options = testsupport::TestCertificate::Options;
+    Options ca;
+    ca.ca = true;
+    const auto with = [](Options o, const char* key, unsigned bits = 2048,
+                         const char* digest = "SHA256") {
+        o.keyType = key;
+        o.rsaBits = bits;
+        o.digest = digest;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        Options root;
+        Options signer;
+        const char* digest;       // of the signature
+        const char* contentType;  // empty: data
+        const char* why;          // null: accepted
+    };
+    const Case cases[] = {
+        {"RSA 2048", with(ca, "RSA"), with({}, "RSA"), "SHA256", "", nullptr},
+        {"P-256", ca, {}, "SHA256", "", nullptr},
+        {"P-384", with(ca, "P-384"), with({}, "P-384"), "SHA384", "", nullptr},
+        {"an MD5 signature", with(ca, "RSA"), with({}, "RSA"), "MD5", "", "weak algorithm."},
+        {"a SHA-1 signature", ca, {}, "SHA1", "", "weak algorithm."},
+        {"an RSA 1024 signer", with(ca, "RSA"), with({}, "RSA", 1024), "SHA256", "",
+         "weak algorithm."},
+        {"a signer on a 192-bit curve", ca, with({}, "prime192v1"), "SHA256", "",
+         "weak algorithm."},
+        {"a signer certified with SHA-1", ca, with({}, "P-256", 0, "SHA1"), "SHA256", "",
+         "weak algorithm."},
+        {"a signer certified with MD5", with(ca, "RSA"), with({}, "RSA", 2048, "MD5"), "SHA256",
+         "", "weak algorithm."},
+        {"an RSA 1024 CA", with(ca, "RSA", 1024), with({}, "RSA"), "SHA256", "",
+         "weak algorithm."},
+        {"signed content that is not data", ca, {}, "SHA256", "1.2.840.113549.1.7.5",
+         "malformed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TestCertificate root("root", nullptr, c.root);
+        const testsupport::TestCertificate signer("signer", &root, c.signer);
+        ASSERT_TRUE(WriteFile(Ca(), root.CertificatePem()));
+        ASSERT_TRUE(WriteFile(Path() + ".sig", signer.Sign(manifest, {}, c.digest, c.contentType)));
+        if (c.why == nullptr) {
+            const StepRun run = Verify(Ca());
+            EXPECT_EQ(run.Last(), 101) << run.out;
+        } else {
+            ExpectRefused(Verify(Ca()), c.why);
+        }
     }
 }
 

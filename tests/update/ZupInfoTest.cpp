@@ -273,7 +273,7 @@ TEST(ZupInfoTest, TheManualListsEveryErrorCode) {
         const std::string row = "\\-" + std::to_string(-code) + "\t" + text + "\n";
         EXPECT_NE(manual.find(row), std::string::npos) << row;
     }
-    EXPECT_EQ(listed, 22);
+    EXPECT_GE(listed, 23);  // -30 to -52: a table that went empty would pass the loop
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // zup sign, and zup verify, extract and list with signatures, on the program itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,12 +99,13 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
         std::function<void()> prepare;
         std::string ca;
         const char* why;
+        const char* reason;  // libcrypto's, on a second line; null: none
     };
     const std::string ca = dir / "ca.pem";
     const Case cases[] = {
-        {"unsigned", [] {}, ca, "no signature file."},
+        {"unsigned", [] {}, ca, "no signature file.", nullptr},
         {"signed by a stranger", [&] { ASSERT_EQ(Sign("stranger").status, 0); }, ca,
-         "not trusted."},
+         "not trusted.", "certificate verify error"},
         {"changed after signing",
          [&] {
              ASSERT_EQ(Sign("signer").status, 0);
@@ -110,13 +114,13 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
              bundle::Seal(reinterpret_cast<uint8_t*>(&bytes[0]), bytes.size());
              ASSERT_TRUE(WriteFile(Bundle(), bytes));
          },
-         ca, "digest mismatch."},
+         ca, "digest mismatch.", nullptr},
         {"garbage signature", [&] { ASSERT_TRUE(WriteFile(Bundle() + ".sig", "junk")); }, ca,
-         "malformed."},
+         "malformed.", "asn1"},
         {"CA file missing", [&] { ASSERT_EQ(Sign("signer").status, 0); }, dir / "none.pem",
-         "no usable CA."},
+         "no usable CA.", nullptr},
         {"CA file of a key", [&] { ASSERT_EQ(Sign("signer").status, 0); }, dir / "signer.key",
-         "no usable CA."},
+         "no usable CA.", nullptr},
     };
     const std::string original = ReadFile(Bundle());
     for (const Case& c : cases) {
@@ -135,7 +139,15 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
                       std::string::npos)
                 << r.out;
             EXPECT_EQ(r.out.find("Verify success."), std::string::npos);
-            EXPECT_EQ(r.err, "zup: " + Bundle() + ": verify failed (-51)\n");
+            const std::string failed = "zup: " + Bundle() + ": verify failed (-51)\n";
+            if (c.reason == nullptr) {
+                EXPECT_EQ(r.err, failed);
+            } else {
+                const std::string why = "zup: " + Bundle() + ": error:";
+                EXPECT_EQ(r.err.compare(0, failed.size() + why.size(), failed + why), 0) << r.err;
+                EXPECT_NE(r.err.find(c.reason, failed.size()), std::string::npos) << r.err;
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+            }
             EXPECT_TRUE(OutEmpty()) << command;
         }
     }
@@ -164,10 +176,20 @@ TEST_F(ZupSignTest, SigningFailures) {
          dir / "none.pem", Bundle()},
         {"sign", "--cert", dir / "signer.crt", "--key", dir / "signer.key", dir / "none.zup"},
         {"sign", "--cert", dir / "signer.crt", "--key", dir / "signer.key", dir / "no/b.zup"},
+        // Files of their own only: never a FIFO, nor a link to one.
+        {"sign", "--cert", dir / "fifo", "--key", dir / "signer.key", Bundle()},
+        {"sign", "--cert", dir / "signer.crt", "--key", dir / "fifo", Bundle()},
+        {"sign", "--cert", dir / "signer.crt", "--key", dir / "fifo-link", Bundle()},
     };
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "fifo-link").c_str()), 0);
     for (const auto& args : failing) {
         SCOPED_TRACE(args[2] + " " + args[4] + " " + args.back());
-        const ProcessResult r = Zup(args);
+        // The timeout only guards the test: a FIFO read without a writer would hang it.
+        std::vector<std::string> command = {"timeout", "60"};
+        for (const std::string& word : testsupport::ProgramCommand("zup", args))
+            command.push_back(word);
+        const ProcessResult r = testsupport::RunCommand(command);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("zup: ", 0), 0u) << r.err;
         EXPECT_FALSE(testsupport::Exists(Bundle() + ".sig"));

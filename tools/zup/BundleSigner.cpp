@@ -46,7 +46,7 @@ constexpr size_t kMaxPemSize = 1024 * 1024;
 // A PEM file's text as a memory stream, which keeps it alive; null when it cannot be read.
 struct PemFile {
     explicit PemFile(const std::string& path) {
-        if (file::ReadAll(path, kMaxPemSize, &text) && text.size() <= kMaxPemSize)
+        if (file::ReadRegularFile(path, kMaxPemSize, &text) && text.size() <= kMaxPemSize)
             bio.reset(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
     }
     std::string text;

@@ -35,6 +35,9 @@ int RunSteps(BundleReader& reader, int (BundleReader::*step)(), const char* labe
         return 0;
     FlushOutput();
     std::fprintf(stderr, "zup: %s: %s failed (%d)\n", bundle.c_str(), label, result);
+    // The device's line says what failed; a workstation also wants the library's why.
+    if (!reader.SignatureReason().empty())
+        std::fprintf(stderr, "zup: %s: %s\n", bundle.c_str(), reader.SignatureReason().c_str());
     return 1;
 }
 

@@ -68,14 +68,14 @@ void WidgetMain::ShowMessage(const char* title, const char* text) {
     dialog = new DialogMessage(title, text, this);
 }
 
-void WidgetMain::ShowResult(int status, const char* success, const char* failure) {
-    if (status == 0) {
-        ShowMessage("Info", success);
-    } else {
-        ShowMessage("Warning", failure);
-    }
+void WidgetMain::ShowMessageAndWait(const char* title, const char* text) {
+    ShowMessage(title, text);
     Stamp();
-    m_eState = sMessage;
+    m_eState = sMessage;  // the message stays for its time, then everything is looked at again
+}
+
+void WidgetMain::ShowResult(int status, const char* success, const char* failure) {
+    ShowMessageAndWait(status == 0 ? "Info" : "Warning", status == 0 ? success : failure);
     RedrawAll();
 }
 
@@ -185,9 +185,7 @@ void WidgetMain::Step() {
             RedrawAll();
             break;
         case sPasswordInvalid:
-            ShowMessage("Warning", "Password is invalid.");
-            Stamp();
-            m_eState = sMessage;
+            ShowMessageAndWait("Warning", "Password is invalid.");
             RedrawAll();
             break;
         case sMessage:
@@ -291,15 +289,11 @@ void WidgetMain::StepWaitMedia() {
             m_eState = sFileSelect;
             Stamp();
         } else {
-            ShowMessage("Warning", "No valid update files\nwere found on external media.");
-            Stamp();
-            m_eState = sMessage;
+            ShowMessageAndWait("Warning", "No valid update files\nwere found on external media.");
             mounts[kMountUsb]->Unmount();
         }
     } else if (Elapsed() > kMediaWaitMs) {
-        ShowMessage("Warning", "External media device is\nnot detected.");
-        Stamp();
-        m_eState = sMessage;
+        ShowMessageAndWait("Warning", "External media device is\nnot detected.");
     } else {
         return;  // nothing on the screen changed: the next try comes after the loop's short wait
     }
@@ -383,17 +377,13 @@ bool WidgetMain::CaUnseenAtVerify() {
 
 void WidgetMain::VerifyFailed(int code) {
     std::printf("Verify error %d.\n", code);
-    ShowMessage("Warning", code == kErrorSignature ? "Update file signature\nERROR." : "Update file checksum\nERROR.");
-    m_eState = sMessage;
-    Stamp();
+    ShowMessageAndWait("Warning", code == kErrorSignature ? "Update file signature\nERROR." : "Update file checksum\nERROR.");
     mounts[kMountUsb]->Unmount();
     mounts[kMountNand]->Unmount();
 }
 
 void WidgetMain::InstallFailed() {
-    ShowMessage("Warning", "Extract error.");
-    m_eState = sMessage;
-    Stamp();
+    ShowMessageAndWait("Warning", "Extract error.");
     appPresent = false;
     mounts[kMountBoot]->Unmount();
     mounts[kMountUsb]->Unmount();
@@ -428,9 +418,7 @@ void WidgetMain::StepInstallDone() {
     appPresent = false;
     // A kernel installed by an earlier update of this run still needs its reboot.
     rebootRequested = rebootRequested || installation->WroteKernel();
-    ShowMessage("Info", "Update success.");
-    Stamp();
-    m_eState = sMessage;
+    ShowMessageAndWait("Info", "Update success.");
 }
 
 void WidgetMain::StepFormat() {

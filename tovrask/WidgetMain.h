@@ -100,6 +100,8 @@ private:
 
     void CloseDialog();
     void ShowMessage(const char* title, const char* text);
+    // Shows a message for the message's time (sMessage), after which the start is looked at again.
+    void ShowMessageAndWait(const char* title, const char* text);
     // A service command's outcome, shown as a message for the message's time.
     void ShowResult(int status, const char* success, const char* failure);
     void RedrawAll() { SetTreeDirty(true); }

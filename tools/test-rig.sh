@@ -25,15 +25,18 @@ release=$(bash tools/rig/fetch.sh "$cache" | tail -n 1)
 echo "kernel $release"
 src=$cache/root
 
-echo "=== rig: the yaffs2 stand-in module, the device tree, the media, the initramfs"
-rm -rf "$work/yaffs2"
-cp -r tools/rig/yaffs2 "$work/yaffs2"
-make -s -C "$src/usr/src/linux-headers-$release" M="$work/yaffs2" ARCH=arm \
-    CROSS_COMPILE=arm-linux-gnueabihf- modules > "$work/yaffs2.log" 2>&1 ||
-    { cat "$work/yaffs2.log"; exit 1; }
+echo "=== rig: the yaffs2 stand-in and NAND modules, the device tree, the media, the initramfs"
+for module in yaffs2 rignand; do
+    rm -rf "${work:?}/$module"
+    cp -r "tools/rig/$module" "$work/$module"
+    make -s -C "$src/usr/src/linux-headers-$release" M="$work/$module" ARCH=arm \
+        CROSS_COMPILE=arm-linux-gnueabihf- modules > "$work/$module.log" 2>&1 ||
+        { cat "$work/$module.log"; exit 1; }
+done
 bash tools/rig/make-dtb.sh "$src/usr/lib/linux-image-$release/vexpress-v2p-ca9.dtb" "$work/guest.dtb"
 bash tools/rig/make-flow-data.sh "$work/data" "$host_bin"
-bash tools/rig/make-initramfs.sh "$src" "$release" "$work/yaffs2/yaffs2_standin.ko" "$program" \
+bash tools/rig/make-initramfs.sh "$src" "$release" "$work/yaffs2/yaffs2_standin.ko" \
+    "$work/rignand/rignand.ko" "$program" \
     "$work/data/nand" "$work/initrd.gz"
 
 echo "=== rig: flows"

@@ -45,6 +45,15 @@ def tree_listing(root):
     return sorted(lines)
 
 
+def erased_nand(folder, blocks=256):
+    """A fresh image of the rig's NAND (rignand/): BLOCKS erase blocks of 128 KiB and their pages'
+    out-of-band bytes, all erased (0xFF)."""
+    path = os.path.join(folder, "nand.img")
+    with open(path, "wb") as f:
+        f.write(b"\xff" * (blocks * 128 * 1024 + blocks * 64 * 64))
+    return path
+
+
 def in_order(text, lines):
     """The first of the lines not found in text after the previous one, or None."""
     at = 0
@@ -148,7 +157,8 @@ class Rig:
                   "rig.board=" + BOARD.replace(" ", "_")]
         if flow.stop:
             append += ['rig.stop="%s"' % flow.stop[0], "rig.stopcount=%d" % flow.stop[1]]
-        guest = Guest(self.args.kernel, self.args.dtb, self.args.initrd, image, " ".join(append), folder)
+        guest = Guest(self.args.kernel, self.args.dtb, self.args.initrd, image, erased_nand(folder),
+                      " ".join(append), folder)
         problems = guest.run(flow.script, wanted)
         console = guest.console()
         problems += self.check(flow, console, image)

@@ -18,29 +18,10 @@ done
 bash tools/install-deps.sh rig
 
 work=$PWD/build/rig
-cache=$work/cache
-mkdir -p "$work"
-echo "=== rig: kernel and packages from Debian's archive"
-release=$(bash tools/rig/fetch.sh "$cache" | tail -n 1)
-echo "kernel $release"
-src=$cache/root
-
-echo "=== rig: the yaffs2 stand-in and NAND modules, the device tree, the media, the initramfs"
-for module in yaffs2 rignand; do
-    rm -rf "${work:?}/$module"
-    cp -r "tools/rig/$module" "$work/$module"
-    make -s -C "$src/usr/src/linux-headers-$release" M="$work/$module" ARCH=arm \
-        CROSS_COMPILE=arm-linux-gnueabihf- modules > "$work/$module.log" 2>&1 ||
-        { cat "$work/$module.log"; exit 1; }
-done
-bash tools/rig/make-dtb.sh "$src/usr/lib/linux-image-$release/vexpress-v2p-ca9.dtb" "$work/guest.dtb"
-bash tools/rig/make-flow-data.sh "$work/data" "$host_bin"
-bash tools/rig/make-initramfs.sh "$src" "$release" "$work/yaffs2/yaffs2_standin.ko" \
-    "$work/rignand/rignand.ko" "$program" \
-    "$work/data/nand" "$work/initrd.gz"
+kernel=$(bash tools/rig/prepare.sh "$program" "$host_bin" "$work" "$PWD/build/rig/cache" | tail -n 1)
 
 echo "=== rig: flows"
 only=()
 for flow in ${RIG_FLOWS:-}; do only+=(--only "$flow"); done
-python3 tools/rig/rig.py "${only[@]}" --work "$work/flows" --kernel "$src/boot/vmlinuz-$release" --dtb "$work/guest.dtb" \
+python3 tools/rig/rig.py "${only[@]}" --work "$work/flows" --kernel "$kernel" --dtb "$work/guest.dtb" \
     --initrd "$work/initrd.gz" --data "$work/data" --sim "$host_bin/tovrask-sim"

@@ -87,12 +87,16 @@ class Rig:
         return out.stdout if out.returncode == 0 else None
 
     def make_sd(self, flow, folder):
+        stick = os.path.join(self.data, "stick", flow.stick) if flow.stick else None
+        return self.make_card(folder, os.path.join(self.data, "boot"), stick)
+
+    def make_card(self, folder, boot, stick):
+        """FOLDER/sd.img with BOOT's files on the boot partition and STICK's (if any) on the stick."""
         image = os.path.join(folder, "sd.img")
         empty = os.path.join(folder, "empty")
         os.makedirs(empty, exist_ok=True)
-        stick = os.path.join(self.data, "stick", flow.stick) if flow.stick else empty
-        subprocess.run(["bash", os.path.join(HERE, "make-sd.sh"), image, os.path.join(self.data, "boot"),
-                        os.path.join(self.data, "maps"), stick], check=True)
+        subprocess.run(["bash", os.path.join(HERE, "make-sd.sh"), image, boot, os.path.join(self.data, "maps"),
+                        stick or empty], check=True)
         return image
 
     def sim_root(self, flow, root, stick=None):

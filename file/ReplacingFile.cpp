@@ -8,6 +8,15 @@ ReplacingFile::~ReplacingFile() {
     Abandon();
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
 std::string ReplacingFile::TemporaryPath(const std::string& finalPath) {
     const size_t slash = finalPath.rfind('/');
     const size_t name = slash == std::string::npos ? 0 : slash + 1;
@@ -39,7 +48,10 @@ bool ReplacingFile::Commit() {
         return false;
     }
     tempPath.clear();
-    return true;
+    // On vfat the rename lives only in the folder's entries until they are written, while the old
+    // file's clusters are freed in the allocation table, which the next file's fsync writes: a cut
+    // then leaves the name pointing at free clusters. Syncing the folder writes its entries first.
+    return platform::SyncDirectory(FolderOf(finalPath)) == 0;
 }
 
 void ReplacingFile::Abandon() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,10 +47,23 @@ public:
         calls.push_back("rename " + std::string(from) + " " + to);
         return TargetSystem::Rename(from, to);
     }
+    int SyncDirectory(const char* path) override {
+        calls.push_back("syncdir " + std::string(path));
+        return TargetSystem::SyncDirectory(path);
+    }
 
     std::map<FILE*, std::string> paths;
     std::vector<std::string> calls;
 };
+
+// Installs the bundle with every call seen by the recorder; the extraction must complete.
+void InstallRecorded(Sandbox& box, const std::string& bundle, RecordingSystem* recorder) {
+    platform::System& previous = platform::Current();
+    platform::Install(recorder);
+    const fixture::StepRun run = box.Install(bundle);
+    platform::Install(&previous);
+    ASSERT_EQ(run.Last(), 101) << run.out;
+}
 
 }  // namespace
 
@@ -64,12 +78,8 @@ TEST(WriteOrderTest, EveryFileIsWrittenFlushedAndRenamedIntoPlace) {
                                    .Large("data/maps.bin", std::string(20000, 'm'))
                                    .File("etc/empty", "")
                                    .Finish();
-    platform::System& previous = platform::Current();
     RecordingSystem recorder;
-    platform::Install(&recorder);
-    const fixture::StepRun run = box.Install(bundle);
-    platform::Install(&previous);
-    ASSERT_EQ(run.Last(), 101) << run.out;
+    ASSERT_NO_FATAL_FAILURE(InstallRecorded(box, bundle, &recorder));
 
     const std::map<std::string, size_t> files = {{"boot/zImage", 9000},
                                                  {"arvel/arvel", app.size()},
@@ -91,4 +101,32 @@ TEST(WriteOrderTest, EveryFileIsWrittenFlushedAndRenamedIntoPlace) {
         EXPECT_EQ(seen, expected) << "nothing else opens the final name for writing";
         EXPECT_FALSE(testsupport::Exists(temp));
     }
+}
+
+// On vfat a rename is only in the folder's entries, while the replaced file's clusters are freed
+// in the allocation table that the next file's fsync writes: the folder must be on the medium
+// before anything else is written, or a cut leaves the name pointing at free clusters.
+TEST(WriteOrderTest, EachRenameIsOnTheMediumBeforeTheNextFileIsWritten) {
+    Sandbox box;
+    testsupport::MakeDirs(box.InRoot("boot"));
+    testsupport::WriteFile(box.InRoot("boot/igep.pub"), "old key");
+    testsupport::WriteFile(box.InRoot("boot/zImage"), "old kernel");
+    const std::string bundle = box.NewBundle()
+                                   .File("boot/igep.pub", "new key")
+                                   .File("boot/zImage", std::string(9000, 'k'))
+                                   .Finish();
+    RecordingSystem recorder;
+    ASSERT_NO_FATAL_FAILURE(InstallRecorded(box, bundle, &recorder));
+
+    const std::vector<std::string>& calls = recorder.calls;
+    const std::string key = box.InRoot("boot/igep.pub");
+    const std::string rename = "rename " + file::ReplacingFile::TemporaryPath(key) + " " + key;
+    const auto renamed = std::find(calls.begin(), calls.end(), rename);
+    ASSERT_NE(renamed, calls.end());
+    const auto nextOpen = std::find_if(
+        renamed, calls.end(), [](const std::string& call) { return call.rfind("open ", 0) == 0; });
+    ASSERT_NE(nextOpen, calls.end()) << "the kernel comes after the key";
+    const auto synced = std::find(renamed, nextOpen, "syncdir " + box.InRoot("boot/"));
+    EXPECT_NE(synced, nextOpen) << "no sync of the boot folder between the key's rename and the "
+                                   "kernel's first write";
 }

@@ -42,16 +42,26 @@ bool ReplacingFile::Commit() {
         return false;
     const bool synced = file.Sync();
     const bool closed = file.Close();
+    // On vfat a rename that drops the replaced file's last reference frees its clusters in the
+    // allocation table at once, and every later fsync on the partition writes that table; the
+    // name's new directory entry, though, is written only with the renamed file's own metadata.
+    // Held open, the replaced file keeps its clusters until the folder (the temporary entry gone)
+    // and then the file (its name pointing at the new clusters) are on the medium: a cut in
+    // between leaves at worst clusters nothing points to, never a name pointing at free clusters
+    // nor two names sharing theirs.
+    FileC replaced;
+    replaced.Open(finalPath, "r");
     if (!synced || !closed || platform::Rename(tempPath, finalPath) != 0) {
         platform::Remove(tempPath);
         tempPath.clear();
         return false;
     }
     tempPath.clear();
-    // On vfat the rename lives only in the folder's entries until they are written, while the old
-    // file's clusters are freed in the allocation table, which the next file's fsync writes: a cut
-    // then leaves the name pointing at free clusters. Syncing the folder writes its entries first.
-    return platform::SyncDirectory(FolderOf(finalPath)) == 0;
+    FileC renamed;
+    const bool durable = platform::SyncDirectory(FolderOf(finalPath)) == 0 &&
+                         renamed.Open(finalPath, "r") && renamed.Sync();
+    replaced.Close();
+    return durable;
 }
 
 void ReplacingFile::Abandon() {

@@ -7,10 +7,10 @@
 namespace file {
 
 // Writes a file beside its final name and puts it in place only once it is whole and on the
-// medium (write, fsync, rename, fsync of the folder), so that after a power cut the final name
-// holds either its old or its new contents, never a part. The temporary name is the final one's
-// folder, a dot, the name and ".zup-new"; it is never kept: a failure removes it, and the next
-// write of the same file replaces what a cut left there.
+// medium (write, fsync, rename, fsync of the folder and of the file), so that after a power cut the
+// final name holds either its old or its new contents, never a part. The temporary name is the
+// final one's folder, a dot, the name and ".zup-new"; it is never kept: a failure removes it, and
+// the next write of the same file replaces what a cut left there.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -27,9 +27,9 @@ public:
     bool Open(const std::string& finalPath);
     bool IsOpen() const { return file.IsOpen(); }
     int Write(const void* buffer, int n) { return file.Write(buffer, n); }
-    // fsync, close, rename into place, fsync the folder. False when any of them failed; the
-    // temporary file is gone then and the final name untouched (unless only the folder's sync
-    // failed).
+    // fsync, close, rename into place, fsync the folder, then the file under its final name (the
+    // file replaced is held open until then). False when any of them failed; the temporary file
+    // is gone then and the final name untouched (unless only a sync after the rename failed).
     bool Commit();
     // Closes and removes the temporary file, if one is open.
     void Abandon();

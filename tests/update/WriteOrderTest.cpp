@@ -24,10 +24,13 @@ public:
         if (stream != nullptr && mode[0] != 'r') {
             paths[stream] = path;
             calls.push_back("open " + std::string(path));
+        } else if (stream != nullptr) {
+            readPaths[stream] = path;
         }
         return stream;
     }
     int CloseStream(FILE* stream) override {
+        readPaths.erase(stream);
         const auto it = paths.find(stream);
         if (it != paths.end()) {
             calls.push_back("close " + it->second);
@@ -40,7 +43,9 @@ public:
         // What the medium holds now: the whole contents, or the order is wrong.
         struct stat info {};
         ::fstat(fileno(stream), &info);
-        calls.push_back("fsync " + paths[stream] + " " + std::to_string(info.st_size));
+        const auto written = paths.find(stream);
+        const std::string& path = written != paths.end() ? written->second : readPaths[stream];
+        calls.push_back("fsync " + path + " " + std::to_string(info.st_size));
         return result;
     }
     int Rename(const char* from, const char* to) override {
@@ -53,6 +58,7 @@ public:
     }
 
     std::map<FILE*, std::string> paths;
+    std::map<FILE*, std::string> readPaths;  // only to name their fsyncs
     std::vector<std::string> calls;
 };
 
@@ -89,9 +95,9 @@ TEST(WriteOrderTest, EveryFileIsWrittenFlushedAndRenamedIntoPlace) {
         SCOPED_TRACE(f.first);
         const std::string path = box.InRoot(f.first);
         const std::string temp = file::ReplacingFile::TemporaryPath(path);
-        const std::vector<std::string> expected = {"open " + temp,
-                                                   "fsync " + temp + " " + std::to_string(f.second),
-                                                   "close " + temp, "rename " + temp + " " + path};
+        const std::vector<std::string> expected = {
+            "open " + temp, "fsync " + temp + " " + std::to_string(f.second), "close " + temp,
+            "rename " + temp + " " + path, "fsync " + path + " " + std::to_string(f.second)};
         std::vector<std::string> seen;
         for (const std::string& call : recorder.calls) {
             if (call.find(" " + path) != std::string::npos ||
@@ -103,9 +109,9 @@ TEST(WriteOrderTest, EveryFileIsWrittenFlushedAndRenamedIntoPlace) {
     }
 }
 
-// On vfat a rename is only in the folder's entries, while the replaced file's clusters are freed
-// in the allocation table that the next file's fsync writes: the folder must be on the medium
-// before anything else is written, or a cut leaves the name pointing at free clusters.
+// On vfat a rename frees the replaced file's clusters in the allocation table, which any later
+// fsync writes, while the name's new entry is written only with the file's own metadata: the
+// folder and then the file under its name must be on the medium before anything else is written.
 TEST(WriteOrderTest, EachRenameIsOnTheMediumBeforeTheNextFileIsWritten) {
     Sandbox box;
     testsupport::MakeDirs(box.InRoot("boot"));
@@ -127,6 +133,8 @@ TEST(WriteOrderTest, EachRenameIsOnTheMediumBeforeTheNextFileIsWritten) {
         renamed, calls.end(), [](const std::string& call) { return call.rfind("open ", 0) == 0; });
     ASSERT_NE(nextOpen, calls.end()) << "the kernel comes after the key";
     const auto synced = std::find(renamed, nextOpen, "syncdir " + box.InRoot("boot/"));
-    EXPECT_NE(synced, nextOpen) << "no sync of the boot folder between the key's rename and the "
+    ASSERT_NE(synced, nextOpen) << "no sync of the boot folder between the key's rename and the "
                                    "kernel's first write";
+    // The folder first (the temporary entry gone), then the name's own entry.
+    EXPECT_NE(std::find(synced, nextOpen, "fsync " + key + " 7"), nextOpen);
 }

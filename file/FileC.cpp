@@ -90,4 +90,8 @@ bool FileC::Sync() {
     return fp != nullptr && platform::SyncStream(fp) == 0;
 }
 
+bool FileC::StartWriteBack() {
+    return fp != nullptr && platform::StartWriteBack(fp) == 0;
+}
+
 }  // namespace file

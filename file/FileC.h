@@ -40,6 +40,8 @@ public:
     virtual bool Truncate();
     // The contents written so far onto the medium (flush, then fsync).
     bool Sync();
+    // Flushes the stream and starts the write-back of what it wrote, without waiting.
+    bool StartWriteBack();
 
 private:
     FILE* fp = nullptr;

@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "file/DurableBatch.h"
 #include "file/FileC.h"
 
 namespace file {
 
 // Writes a file beside its final name and puts it in place only once it is whole and on the
-// medium (write, fsync, rename, fsync of the folder and of the file), so that after a power cut the
-// final name holds either its old or its new contents, never a part. The temporary name is the
-// final one's folder, a dot, the name and ".zup-new"; it is never kept: a failure removes it, and
-// the next write of the same file replaces what a cut left there.
+// medium (write, onto the medium, rename: DurableBatch), so that after a power cut the final name
+// holds either its old or its new contents, never a part. The temporary name is the final one's
+// folder, a dot, the name and ".zup-new"; it is never kept: a failure removes it, and the next
+// write of the same file replaces what a cut left there.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -27,10 +28,14 @@ public:
     bool Open(const std::string& finalPath);
     bool IsOpen() const { return file.IsOpen(); }
     int Write(const void* buffer, int n) { return file.Write(buffer, n); }
-    // fsync, close, rename into place, fsync the folder, then the file under its final name (the
-    // file replaced is held open until then). False when any of them failed; the temporary file
-    // is gone then and the final name untouched (unless only a sync after the rename failed).
+    // Onto the medium, close, rename into place, the name onto the medium. False when any of them
+    // failed; the temporary file is gone then and the final name untouched.
     bool Commit();
+    // Starts the write-back, closes, and leaves the rest to the batch, with many other files.
+    // False when the stream failed; the temporary file is gone then.
+    bool HandTo(DurableBatch& batch);
+    // The temporary name of the file open or last handed over.
+    const std::string& Temporary() const { return lastTemp; }
     // Closes and removes the temporary file, if one is open.
     void Abandon();
 
@@ -38,6 +43,7 @@ private:
     FileC file;
     std::string finalPath;
     std::string tempPath;
+    std::string lastTemp;
 };
 
 }  // namespace file

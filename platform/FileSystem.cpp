@@ -21,6 +21,12 @@ int TruncateStream(FILE* stream, off_t length) { return ::ftruncate(fileno(strea
 
 int SyncStream(FILE* stream) { return Current().SyncStream(stream); }
 
+int StartWriteBack(FILE* stream) { return Current().StartWriteBack(stream); }
+
+int SyncFileSystem(const std::string& path) { return Current().SyncFileSystem(path.c_str()); }
+
+bool IsFatFileSystem(const std::string& path) { return Current().IsFatFileSystem(path.c_str()); }
+
 int Rename(const std::string& from, const std::string& to) {
     return Current().Rename(from.c_str(), to.c_str());
 }

@@ -18,6 +18,12 @@ int CloseStream(FILE* stream);
 int TruncateStream(FILE* stream, off_t length);
 // fflush and fsync: the stream's contents are on the medium when this returns 0.
 int SyncStream(FILE* stream);
+// Starts the stream's write-back without waiting for it.
+int StartWriteBack(FILE* stream);
+// syncfs: everything written to the file system holding `path` is on the medium when this returns
+// 0.
+int SyncFileSystem(const std::string& path);
+bool IsFatFileSystem(const std::string& path);
 int Rename(const std::string& from, const std::string& to);
 int SyncDirectory(const std::string& path);
 

@@ -74,6 +74,12 @@ int HostSystem::CloseStream(FILE* stream) {
 
 int HostSystem::SyncStream(FILE* stream) { return SyncStreamData(stream); }
 
+int HostSystem::StartWriteBack(FILE* stream) { return StartStreamWriteBack(stream); }
+
+int HostSystem::SyncFileSystem(const char* path) { return SyncFileSystemOf(mounts_.Translate(path, true).c_str()); }
+
+bool HostSystem::IsFatFileSystem(const char* path) { return IsOnFat(mounts_.Translate(path, true).c_str()); }
+
 int HostSystem::Rename(const char* from, const char* to) {
     return std::rename(mounts_.Translate(from, false).c_str(), mounts_.Translate(to, false).c_str());
 }

@@ -41,6 +41,9 @@ public:
     FILE* OpenStream(const char* path, const char* mode) override;
     int CloseStream(FILE* stream) override;
     int SyncStream(FILE* stream) override;
+    int StartWriteBack(FILE* stream) override;
+    int SyncFileSystem(const char* path) override;
+    bool IsFatFileSystem(const char* path) override;
     int Rename(const char* from, const char* to) override;
     int SyncDirectory(const char* path) override;
 

@@ -65,6 +65,15 @@ public:
     // Puts a stream's contents on the medium (the C library's buffer, then fsync): what a power
     // cut must not take back.
     virtual int SyncStream(FILE* stream) = 0;
+    // Starts writing a stream's contents to the medium without waiting for it (the C library's
+    // buffer, then sync_file_range): a later wait for the whole file system finds them written.
+    virtual int StartWriteBack(FILE* stream) = 0;
+    // Puts everything written to the file system holding `path` on the medium (syncfs): one wait
+    // for many files.
+    virtual int SyncFileSystem(const char* path) = 0;
+    // Whether `path` lies on a FAT file system, where a file renamed over another is on the medium
+    // only once its directory entry and the allocation table are, written in no fixed order.
+    virtual bool IsFatFileSystem(const char* path) = 0;
     // Replaces `to` by `from` in one step; neither final link is followed.
     virtual int Rename(const char* from, const char* to) = 0;
     // Puts a directory's entries (names made, renamed or removed) on the medium.

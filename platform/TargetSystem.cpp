@@ -65,6 +65,12 @@ int TargetSystem::CloseStream(FILE* stream) { return std::fclose(stream); }
 
 int TargetSystem::SyncStream(FILE* stream) { return SyncStreamData(stream); }
 
+int TargetSystem::StartWriteBack(FILE* stream) { return StartStreamWriteBack(stream); }
+
+int TargetSystem::SyncFileSystem(const char* path) { return SyncFileSystemOf(path); }
+
+bool TargetSystem::IsFatFileSystem(const char* path) { return IsOnFat(path); }
+
 int TargetSystem::Rename(const char* from, const char* to) { return std::rename(from, to); }
 
 int TargetSystem::SyncDirectory(const char* path) { return SyncDirectoryEntries(path); }

@@ -42,6 +42,10 @@ enum State {
 constexpr mode_t kPathMode = 0750;
 // Longest link target the kernel stores.
 constexpr size_t kLinkMax = 4096;
+// Files and bytes written beside their names before they are put in place together: a few waits
+// for the medium per update, and a bounded amount of data in the page cache waiting.
+constexpr size_t kBatchFiles = 256;
+constexpr uint64_t kBatchBytes = 16u << 20;
 
 // The names of a relative path, without empty and "." ones.
 std::vector<std::string> Components(const std::string& path) {
@@ -103,7 +107,7 @@ bool Resize(std::vector<uint8_t>* bytes, size_t size) {
 }  // namespace
 
 BundleReader::BundleReader(uint32_t reserve)
-    : bundleFile(new file::FileC()), destFile(new file::FileC()) {
+    : bundleFile(new file::FileC()), destFile(new file::FileC()), batch(kBatchFiles, kBatchBytes) {
     lzo_init();
     const size_t capacity = std::max<size_t>(reserve, kChunkSize);
     try {
@@ -171,8 +175,12 @@ int BundleReader::Fail(int code) {
     if (text != nullptr)
         std::printf("%s\n", text);
     destFile->Close();
-    // A file not yet complete is never left behind, not even beside its final name.
+    // A file not yet complete is never left behind, not even beside its final name. Complete ones
+    // are put in place, as if written one by one.
     newFile.Abandon();
+    (void)batch.Finish();  // a failure here leaves the old files; the update failed already
+    flushing = false;
+    entryRead = false;
     CloseBundle();
     state = sFailed;
     error = code;
@@ -263,6 +271,8 @@ int BundleReader::VerifyStep() {
 }
 
 int BundleReader::ExtractStep() {
+    if (flushing && state >= sEntryHead && state <= sNextEntry)
+        return StepFlush();
     switch (state) {
         case sVerified:
             return StepStart();
@@ -294,16 +304,46 @@ int BundleReader::ExtractStep() {
 int BundleReader::StepStart() {
     bundleFile->Seek(bundle::kHeadSize);
     state = sEntryHead;
+    entryRead = false;
     inPlace.clear();
     std::printf("Extract start.\n");
     return 0;
 }
 
+int BundleReader::StepFlush() {
+    const int result = batch.Step();
+    if (result < 0)
+        return Fail(kErrorWrite);
+    if (result > 0)
+        flushing = false;
+    return Progress();
+}
+
+bool BundleReader::MeetsPending() const {
+    // Only plain files are written beside their names: everything else (links, nodes, folders,
+    // modes) sees the files of the batch in place.
+    if (!bundle::HasData(current.type))
+        return true;
+    std::string path = "/";
+    for (const std::string& part : parts)
+        path = Join(path, part);
+    return batch.Touches(FullPath(path));
+}
+
 int BundleReader::StepEntryHead() {
-    if (bundleFile->Read(entry, bundle::kEntryHeadSize) !=
-        static_cast<int>(bundle::kEntryHeadSize)) {
-        return Fail(kErrorEntryHeadRead);
+    if (!entryRead) {
+        if (bundleFile->Read(entry, bundle::kEntryHeadSize) !=
+            static_cast<int>(bundle::kEntryHeadSize)) {
+            return Fail(kErrorEntryHeadRead);
+        }
+        entryRead = true;
+        pendingAt.clear();
+        return StepEntryCheck();
     }
+    return StepEntryResolve();
+}
+
+int BundleReader::StepEntryCheck() {
     current = bundle::EntryHead::Decode(entry);
     // A name without its zero inside its field is no name at all.
     if (!current.PathTerminated() ||
@@ -327,10 +367,20 @@ int BundleReader::StepEntryHead() {
         current.type != bundle::kTypeDirectory) {
         return Fail(kErrorCreate);
     }
+    if (!batch.Empty() && MeetsPending()) {
+        flushing = true;
+        return StepFlush();
+    }
+    return StepEntryResolve();
+}
+
+int BundleReader::StepEntryResolve() {
     if (!bundle::HasData(current.type)) {
+        entryRead = false;
         state = sObject;
         return Progress();
     }
+    linkMeetsPending = false;
     const int code = ResolveEntry(false, false, &fullPath);
     if (code != 0)
         return Fail(code);
@@ -338,6 +388,13 @@ int BundleReader::StepEntryHead() {
     // leads nowhere: there is nothing to compare, and the link itself is replaced when written.
     std::string existing;
     const bool leads = ResolveEntry(false, true, &existing) == 0;
+    // Through a link the name may still lead to a file of the batch: it is put in place first.
+    if (!batch.Empty() &&
+        (linkMeetsPending || batch.Touches(fullPath) || (leads && batch.Touches(existing)))) {
+        flushing = true;
+        return StepFlush();
+    }
+    entryRead = false;
     // Only a regular file is compared: opening a FIFO or a device node could block or read
     // hardware.
     struct stat info {};
@@ -487,9 +544,10 @@ bool BundleReader::OpenForWriting() {
     if (NamesFolder(relativePath) || CreatePath() != 0)
         return false;
     // A file replaces a link, a node or an empty folder at its name; a non-empty folder stays.
-    // An old file stays readable at its name until the new one is renamed over it.
+    // An old file, link or node stays at its name until the new file is renamed over it; a
+    // folder cannot be renamed over, and goes now.
     struct stat info {};
-    if (platform::Lstat(fullPath, &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (platform::Lstat(fullPath, &info) == 0 && S_ISDIR(info.st_mode)) {
         platform::Remove(fullPath);
         if (platform::Lstat(fullPath, &info) == 0)
             return false;
@@ -498,8 +556,9 @@ bool BundleReader::OpenForWriting() {
 }
 
 int BundleReader::CommitWritten() {
-    if (!newFile.Commit())
+    if (!newFile.HandTo(batch))
         return Fail(kErrorWrite);
+    pendingAt = newFile.Temporary();
     state = sMode;
     return 0;
 }
@@ -534,6 +593,8 @@ int BundleReader::StepCopyLarge() {
     if (counter == current.size) {
         if (CommitWritten() != 0)
             return error;
+        // A kernel or key stored as a large file asks for the reboot and the boot keys as well.
+        extracted.push_back(relativePath);
         inPlace.push_back(relativePath);
     }
     return Progress();
@@ -601,8 +662,10 @@ int BundleReader::StepMode() {
     //
     // A directory entry changes only a directory (or, through a link, the directory it leads
     // to): a file, a FIFO or a node standing at its name keeps its mode.
+    // A file just written gets its mode beside its name, and appears with it.
+    const std::string& path = pendingAt.empty() ? fullPath : pendingAt;
     struct stat info {};
-    if (current.type != bundle::kTypeSymlink && platform::Lstat(fullPath, &info) == 0 &&
+    if (current.type != bundle::kTypeSymlink && platform::Lstat(path, &info) == 0 &&
         !S_ISLNK(info.st_mode) && info.st_mode != static_cast<mode_t>(current.mode) &&
         (current.type != bundle::kTypeDirectory || S_ISDIR(info.st_mode))) {
         std::printf("Change file mode for %s to %d\n", relativePath.c_str(),
@@ -610,7 +673,7 @@ int BundleReader::StepMode() {
         // A directory's link count is its subdirectories, not names shared with others.
         const bool shared = copyLinkedFiles && !S_ISDIR(info.st_mode) && info.st_nlink > 1;
         if (!shared || ChangeModeOnCopy(info))
-            platform::ChangeMode(fullPath, current.mode);
+            platform::ChangeMode(path, current.mode);
     }
     state = sNextEntry;
     return Progress();
@@ -649,8 +712,14 @@ bool BundleReader::ChangeModeOnCopy(const struct stat& info) {
 }
 
 int BundleReader::StepNext() {
+    const bool end = bundleFile->Tell() == static_cast<int64_t>(bundleSize);
+    // Everything is in place and on the medium before the extraction is complete.
+    if (!batch.Empty() && (end || batch.Full())) {
+        flushing = true;
+        return StepFlush();
+    }
     state = sEntryHead;
-    if (bundleFile->Tell() == static_cast<int64_t>(bundleSize)) {
+    if (end) {
         CloseBundle();
         std::printf("Bundle extraction is complete.\n");
         state = sComplete;
@@ -668,6 +737,8 @@ int BundleReader::ResolveEntry(bool create, bool followFinal, std::string* full)
                                                              std::string* target) {
         char link[kLinkMax];
         const ssize_t n = platform::ReadLink(FullPath(path), link, sizeof(link));
+        if (batch.Holds(FullPath(path)))
+            linkMeetsPending = true;
         if (n <= 0)
             return false;
         target->assign(link, static_cast<size_t>(n));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file/DurableBatch.h"
 #include "file/FileC.h"
 #include "file/ReplacingFile.h"
 #include "update/BundleFormat.h"
@@ -46,7 +47,7 @@ public:
     int VerifyStep();
     int ExtractStep();
 
-    // Whether the current extraction wrote the regular file at this relative path.
+    // Whether the current extraction wrote the file (regular or large) at this relative path.
     bool WasExtracted(const std::string& path) const;
     // Whether the current extraction left the bundle's regular file at this relative path in
     // place: written, or found unchanged (as after an earlier, interrupted run).
@@ -79,6 +80,8 @@ private:
 
     int StepStart();
     int StepEntryHead();
+    int StepEntryCheck();
+    int StepEntryResolve();
     int StepCompare();
     int StepDataLength();
     int StepReadData();
@@ -95,8 +98,12 @@ private:
     int ResolveEntry(bool create, bool followFinal, std::string* full);
     int CreatePath() { return ResolveEntry(true, false, &fullPath); }
     bool OpenForWriting();
-    // Fsyncs, closes and renames the file written into place.
+    // Hands the file written to the batch that puts it in place.
     int CommitWritten();
+    // A part of putting the batch's files in place (DurableBatch::Step).
+    int StepFlush();
+    // Whether the current entry would meet a file of the batch not yet in place.
+    bool MeetsPending() const;
     // Puts a copy of its own in place of a multiply linked file, node or FIFO, so that
     // the mode change that follows reaches no other name. False: nothing was copied, and the
     // mode is left alone.
@@ -127,6 +134,15 @@ private:
     std::vector<std::string> inPlace;
     // The file being written, beside its final name until it is complete.
     file::ReplacingFile newFile;
+    // Complete files beside their names, put in place together before anything can see them.
+    file::DurableBatch batch;
+    bool flushing = false;
+    // The current entry's head has been read (it may wait for the batch before it goes on).
+    bool entryRead = false;
+    // A link read while resolving the current entry stands where a file of the batch will.
+    bool linkMeetsPending = false;
+    // Where the current entry's file waits to be renamed, if it was written: its mode is set there.
+    std::string pendingAt;
     std::vector<std::string> heldPath;
     std::vector<std::string> heldAs;
     std::vector<std::vector<std::string>> reservedPaths;

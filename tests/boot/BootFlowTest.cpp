@@ -175,6 +175,29 @@ TEST_F(BootFlowTest, AnUpdateWithAKernelEndsInAReboot) {
     EXPECT_FALSE(Exists(device / "dev/event2")) << "the simulator cleans up its key device";
 }
 
+// A kernel or a public key over the large-file threshold is copied in chunks; it is still a new
+// kernel to boot and a new key for the boot configuration.
+TEST_F(BootFlowTest, AKernelAndKeyStoredAsLargeFilesRebootAndRewriteTheConfiguration) {
+    device.InstallApplication(1000, false);
+    ASSERT_TRUE(testsupport::WriteFile(device.Boot("zImage"), "old kernel"));
+    ASSERT_TRUE(testsupport::WriteFile(device.Boot("igep.pri"), "private key\n"));
+    ASSERT_TRUE(testsupport::WriteFile(device.Boot("igep.ini"), "old public key\nprivate key\n"));
+    device.InsertUsb();
+    fixture::Bundle(device.Usb("large.zup"))
+        .Large("boot/zImage", std::string(20000, 'k'))
+        .Large("boot/igep.pub", "public key\n")
+        .File("etc/skip-update", "1")
+        .Finish();
+    const ProcessResult r = device.Run(std::string(kMenu) + "DOWN ENTER until:\"Mounted /mnt/usb/\" wait:100 ENTER");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(InOrder(r.out, {"Extracting: boot/zImage [19 kb]", "Extracting: boot/igep.pub [0 kb]",
+                                "Bundle extraction is complete.\n", "igep.pub has changed.\n", "Rebooting...\n"}))
+        << r.out;
+    EXPECT_EQ(r.out.find("Switching to main application."), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(device.Boot("zImage")), std::string(20000, 'k'));
+    EXPECT_EQ(ReadFile(device.Boot("igep.ini")), "public key\nprivate key\n");
+}
+
 TEST_F(BootFlowTest, AnUpdateWithoutAKernelStartsTheApplication) {
     device.InstallApplication(1000, false);
     PutBundle("app.zup", {{"arvel/arvel", "new application"}, {"etc/skip-update", "1"}});

@@ -319,13 +319,17 @@ public:
         calls.push_back("syncdir " + std::string(path));
         return HostSystem::SyncDirectory(path);
     }
+    int SyncFileSystem(const char* path) override {
+        calls.push_back("syncfs " + std::string(path));
+        return HostSystem::SyncFileSystem(path);
+    }
     std::vector<std::string> calls;
 };
 
 }  // namespace
 
-// The end of an update: the new boot configuration is flushed before it is renamed into place,
-// everything is synced, and only then does the marker come back, as the last rename.
+// The end of an update: the new boot configuration is on the medium before it is renamed into
+// place, everything is synced, and only then does the marker come back, as the last rename.
 TEST(InstallationOrderTest, TheBootConfigurationThenASyncThenTheMarkerLast) {
     Device device(true, true);
     RecordingHost recorder(device.Root(), platform::HostFramebuffer::Config{});
@@ -348,7 +352,8 @@ TEST(InstallationOrderTest, TheBootConfigurationThenASyncThenTheMarkerLast) {
     ASSERT_LT(ini, n) << out;
     ASSERT_LT(marker, n) << testing::PrintToString(calls);
     ASSERT_LT(aside, n) << out;
-    EXPECT_EQ(calls[static_cast<size_t>(ini - 1)], "fsync");
+    EXPECT_EQ(calls[static_cast<size_t>(ini - 1)], "syncfs /mnt/nand/boot");
+    EXPECT_EQ(calls[static_cast<size_t>(ini + 1)], "syncfs /mnt/nand/boot") << "its name too";
     const long sync = std::find(calls.begin() + ini, calls.end(), "sync") - calls.begin();
     EXPECT_LT(sync, marker) << "synced before the marker";
     EXPECT_EQ(calls[static_cast<size_t>(marker + 1)], "syncdir /mnt/nand//etc");
@@ -356,5 +361,8 @@ TEST(InstallationOrderTest, TheBootConfigurationThenASyncThenTheMarkerLast) {
         EXPECT_NE(calls[static_cast<size_t>(i)].rfind("rename", 0), 0u) << "after the marker: " << calls[i];
     // The marker was set aside, and the folder synced, before the first file was written.
     EXPECT_EQ(calls[static_cast<size_t>(aside + 1)], "syncdir /mnt/nand//etc");
-    EXPECT_LT(aside, at("fsync"));
+    const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("syncfs", 0) == 0;
+    });
+    EXPECT_LT(aside, first - calls.begin());
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,10 @@ TEST(ExtractTest, LinesAndStatesOfAnExtraction) {
                   ".Change file mode for data/logs/a.txt to 33152\n"
                   "Create sym link to logs/a.txt - 0\n"
                   "Bundle extraction is complete.\n");
-    EXPECT_EQ(run.states,
-              (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 11, 12, 13, 101}));
+    // The link waits in state 4 while the file written before it is put in place: its data onto
+    // the medium, the rename, the name onto the medium (one pass each).
+    EXPECT_EQ(run.states, (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 4, 4, 4, 11,
+                                            12, 13, 101}));
     EXPECT_EQ(run.results.front(), 0);
     EXPECT_EQ(run.Last(), 101);
     for (size_t i = 0; i + 1 < run.results.size(); ++i) {
@@ -112,7 +115,8 @@ TEST(ExtractTest, WasExtractedListsWrittenFilesUntilTheNextVerification) {
 TEST(ExtractTest, AnEmptyFileTakesOneStepInEachState) {
     Sandbox box;
     const StepRun run = box.Install(box.NewBundle().File("empty", "").Finish());
-    EXPECT_EQ(run.states, (std::vector<int>{4, 6, 7, 8, 9, 12, 13, 101}));
+    // Before the end, three passes put the file in place (data, rename, name onto the medium).
+    EXPECT_EQ(run.states, (std::vector<int>{4, 6, 7, 8, 9, 12, 13, 13, 13, 13, 101}));
     EXPECT_TRUE(Exists(box.InRoot("empty")));
     EXPECT_EQ(FileSize(box.InRoot("empty")), 0);
     EXPECT_TRUE(box.reader.WasExtracted("empty"));
@@ -177,8 +181,8 @@ TEST(ExtractTest, LzoAndLargeFiles) {
     EXPECT_EQ(ReadFile(box.InRoot("big")), binary);
     EXPECT_EQ(Lstat(box.InRoot("big")).st_mode, 0100755u);
     EXPECT_TRUE(box.reader.WasExtracted("usr/share/text"));
-    // Large files are copied, not listed.
-    EXPECT_FALSE(box.reader.WasExtracted("big"));
+    // A large file written counts as written: a kernel stored so must still be booted.
+    EXPECT_TRUE(box.reader.WasExtracted("big"));
     const size_t at = run.out.find("Extracting: big [19 kb] ");
     ASSERT_NE(at, std::string::npos);
     const size_t next = run.out.find('\n', at) + 1;
@@ -543,3 +547,62 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
 }
 
 }  // namespace
+
+// Files are put in place in batches. An entry that meets a file still waiting beside its name
+// (the same name again, a mode for it, a path through it) sees it in place, as if every file had
+// been renamed at once; and a file takes the place of a link without the name ever missing.
+TEST(ExtractTest, EntriesAfterAFileSeeItInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(Sandbox&)> before;
+        std::function<void(Bundle&)> bundle;
+        int last;
+        std::map<std::string, std::string> after;
+        int writes;  // "Extracting: f" lines
+    };
+    const Case cases[] = {
+        {"the same file twice: the second is compared with the first",
+         [](Sandbox&) {},
+         [](Bundle& b) { b.File("f", "one").File("f", "one"); },
+         101,
+         {{"f", "file 0644 one"}},
+         1},
+        {"the same name with other contents",
+         [](Sandbox&) {},
+         [](Bundle& b) { b.File("f", "one").File("f", "two!"); },
+         101,
+         {{"f", "file 0644 two!"}},
+         2},
+        {"a mode entry after the file",
+         [](Sandbox&) {},
+         [](Bundle& b) { b.File("f", "one").Object(Entry(bundle::kTypePath, "f", 0100600)); },
+         101,
+         {{"f", "file 0600 one"}},
+         1},
+        {"a file in place of a link to a folder: nothing goes through the old link",
+         [](Sandbox& box) {
+             testsupport::MakeDirs(box.InRoot("real"));
+             ::symlink("real", box.InRoot("f").c_str());
+         },
+         [](Bundle& b) { b.File("f", "one").File("f/inner", "two"); },
+         kErrorCreate,
+         {{"f", "file 0644 one"}, {"real", "dir 0755"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        c.before(box);
+        Bundle bundle = box.NewBundle();
+        c.bundle(bundle);
+        const StepRun run = box.Install(bundle.Finish());
+        EXPECT_EQ(run.Last(), c.last) << run.out;
+        EXPECT_EQ(fixture::Snapshot(box.Root()), c.after);
+        size_t writes = 0;
+        for (size_t at = run.out.find("Extracting: f "); at != std::string::npos;
+             at = run.out.find("Extracting: f ", at + 1)) {
+            ++writes;
+        }
+        EXPECT_EQ(writes, static_cast<size_t>(c.writes)) << run.out;
+    }
+}

@@ -1,10 +1,13 @@
-// Every file an extraction writes goes through write, fsync and rename, in this order: a recording
-// backend sees the real calls and what the file held when it was flushed to the medium.
+// Every file an extraction writes is written beside its name, on the medium before it is renamed
+// into place, and its name on the medium before the extraction is complete, with a few waits for
+// the whole update: a recording backend sees the real calls and keeps track of what a power cut
+// would leave.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,63 +20,107 @@ using fixture::Sandbox;
 
 namespace {
 
+int64_t SizeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+// Plays the medium: a file is on it once it was closed and a wait followed (an fsync of it or a
+// syncfs), with the size it had then. A rename of a file not on the medium in full is a fault.
 class RecordingSystem : public platform::TargetSystem {
 public:
+    // Paths containing this are taken to lie on a FAT file system.
+    std::string fatPart = "\x01";
+
     FILE* OpenStream(const char* path, const char* mode) override {
         FILE* stream = TargetSystem::OpenStream(path, mode);
-        if (stream != nullptr && mode[0] != 'r') {
+        if (stream != nullptr) {
             paths[stream] = path;
-            calls.push_back("open " + std::string(path));
-        } else if (stream != nullptr) {
-            readPaths[stream] = path;
+            calls.push_back((mode[0] == 'r' ? "read " : "open ") + std::string(path));
         }
         return stream;
     }
     int CloseStream(FILE* stream) override {
-        readPaths.erase(stream);
         const auto it = paths.find(stream);
         if (it != paths.end()) {
             calls.push_back("close " + it->second);
+            closed.insert(it->second);
             paths.erase(it);
         }
         return TargetSystem::CloseStream(stream);
     }
+    int StartWriteBack(FILE* stream) override {
+        calls.push_back("writeback " + paths[stream]);
+        return TargetSystem::StartWriteBack(stream);
+    }
     int SyncStream(FILE* stream) override {
         const int result = TargetSystem::SyncStream(stream);
-        // What the medium holds now: the whole contents, or the order is wrong.
-        struct stat info {};
-        ::fstat(fileno(stream), &info);
-        const auto written = paths.find(stream);
-        const std::string& path = written != paths.end() ? written->second : readPaths[stream];
-        calls.push_back("fsync " + path + " " + std::to_string(info.st_size));
+        ++waits;
+        onMedium[paths[stream]] = SizeOf(paths[stream]);
+        calls.push_back("fsync " + paths[stream]);
         return result;
     }
-    int Rename(const char* from, const char* to) override {
-        calls.push_back("rename " + std::string(from) + " " + to);
-        return TargetSystem::Rename(from, to);
+    int SyncFileSystem(const char* path) override {
+        const int result = TargetSystem::SyncFileSystem(path);
+        ++waits;
+        for (const std::string& file : closed)
+            onMedium[file] = SizeOf(file);
+        calls.push_back("syncfs " + std::string(path));
+        return result;
     }
     int SyncDirectory(const char* path) override {
+        ++waits;
         calls.push_back("syncdir " + std::string(path));
         return TargetSystem::SyncDirectory(path);
     }
+    void Sync() override {
+        ++waits;
+        calls.push_back("sync");
+    }
+    bool IsFatFileSystem(const char* path) override {
+        return std::string(path).find(fatPart) != std::string::npos;
+    }
+    int Rename(const char* from, const char* to) override {
+        calls.push_back("rename " + std::string(from) + " " + to);
+        const auto it = onMedium.find(from);
+        if (it == onMedium.end() || it->second != SizeOf(from))
+            faults.push_back(std::string(from) + " renamed before its data was on the medium");
+        return TargetSystem::Rename(from, to);
+    }
 
     std::map<FILE*, std::string> paths;
-    std::map<FILE*, std::string> readPaths;  // only to name their fsyncs
+    std::set<std::string> closed;
+    std::map<std::string, int64_t> onMedium;
     std::vector<std::string> calls;
+    std::vector<std::string> faults;
+    int waits = 0;
 };
 
-// Installs the bundle with every call seen by the recorder; the extraction must complete.
-void InstallRecorded(Sandbox& box, const std::string& bundle, RecordingSystem* recorder) {
+// Runs an installation with the recorder as the backend.
+fixture::StepRun Record(Sandbox& box, const std::string& bundle, RecordingSystem* recorder) {
     platform::System& previous = platform::Current();
     platform::Install(recorder);
-    const fixture::StepRun run = box.Install(bundle);
+    fixture::StepRun run = box.Install(bundle);
     platform::Install(&previous);
-    ASSERT_EQ(run.Last(), 101) << run.out;
+    return run;
+}
+
+// The calls on a file's temporary name, and its rename.
+std::vector<std::string> CallsOn(const RecordingSystem& recorder, const std::string& path) {
+    const std::string temp = file::ReplacingFile::TemporaryPath(path);
+    std::vector<std::string> seen;
+    for (const std::string& call : recorder.calls) {
+        const size_t space = call.find(' ');
+        const std::string rest = call.substr(space + 1);
+        if (rest == temp || rest.rfind(temp + " ", 0) == 0)
+            seen.push_back(call.substr(0, space));
+    }
+    return seen;
 }
 
 }  // namespace
 
-TEST(WriteOrderTest, EveryFileIsWrittenFlushedAndRenamedIntoPlace) {
+TEST(WriteOrderTest, EveryFileIsOnTheMediumBeforeItsRename) {
     Sandbox box;
     testsupport::MakeDirs(box.InRoot("boot"));
     testsupport::WriteFile(box.InRoot("boot/zImage"), "old kernel");
@@ -85,56 +132,80 @@ TEST(WriteOrderTest, EveryFileIsWrittenFlushedAndRenamedIntoPlace) {
                                    .File("etc/empty", "")
                                    .Finish();
     RecordingSystem recorder;
-    ASSERT_NO_FATAL_FAILURE(InstallRecorded(box, bundle, &recorder));
+    const fixture::StepRun run = Record(box, bundle, &recorder);
+    ASSERT_EQ(run.Last(), 101) << run.out;
+    EXPECT_EQ(recorder.faults, std::vector<std::string>{});
 
-    const std::map<std::string, size_t> files = {{"boot/zImage", 9000},
-                                                 {"arvel/arvel", app.size()},
-                                                 {"data/maps.bin", 20000},
-                                                 {"etc/empty", 0}};
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.first);
-        const std::string path = box.InRoot(f.first);
-        const std::string temp = file::ReplacingFile::TemporaryPath(path);
-        const std::vector<std::string> expected = {
-            "open " + temp, "fsync " + temp + " " + std::to_string(f.second), "close " + temp,
-            "rename " + temp + " " + path, "fsync " + path + " " + std::to_string(f.second)};
-        std::vector<std::string> seen;
-        for (const std::string& call : recorder.calls) {
-            if (call.find(" " + path) != std::string::npos ||
-                call.find(" " + temp) != std::string::npos)
-                seen.push_back(call);
-        }
-        EXPECT_EQ(seen, expected) << "nothing else opens the final name for writing";
-        EXPECT_FALSE(testsupport::Exists(temp));
+    for (const char* name : {"boot/zImage", "arvel/arvel", "data/maps.bin", "etc/empty"}) {
+        SCOPED_TRACE(name);
+        const std::string path = box.InRoot(name);
+        EXPECT_EQ(CallsOn(recorder, path),
+                  (std::vector<std::string>{"open", "writeback", "close", "rename"}));
+        EXPECT_FALSE(testsupport::Exists(file::ReplacingFile::TemporaryPath(path)));
     }
+    // The names are on the medium before the extraction is complete: a wait after the last rename.
+    const auto last = std::find_if(recorder.calls.rbegin(), recorder.calls.rend(),
+                                   [](const std::string& c) { return c.rfind("rename", 0) == 0; });
+    EXPECT_NE(std::find_if(recorder.calls.rbegin(), last,
+                           [](const std::string& c) { return c.rfind("syncfs", 0) == 0; }),
+              last);
 }
 
-// On vfat a rename frees the replaced file's clusters in the allocation table, which any later
-// fsync writes, while the name's new entry is written only with the file's own metadata: the
-// folder and then the file under its name must be on the medium before anything else is written.
-TEST(WriteOrderTest, EachRenameIsOnTheMediumBeforeTheNextFileIsWritten) {
+// A file renamed over another on FAT: the old one stays open (its clusters allocated) until the
+// folder and then the new entry are on the medium.
+TEST(WriteOrderTest, OnFatTheOldFileOutlivesTheNewNameReachingTheMedium) {
     Sandbox box;
     testsupport::MakeDirs(box.InRoot("boot"));
-    testsupport::WriteFile(box.InRoot("boot/igep.pub"), "old key");
-    testsupport::WriteFile(box.InRoot("boot/zImage"), "old kernel");
-    const std::string bundle = box.NewBundle()
-                                   .File("boot/igep.pub", "new key")
-                                   .File("boot/zImage", std::string(9000, 'k'))
-                                   .Finish();
+    testsupport::WriteFile(box.InRoot("boot/igep.pub"), "old key\n");
+    const std::string bundle = box.NewBundle().File("boot/igep.pub", "new key\n").Finish();
     RecordingSystem recorder;
-    ASSERT_NO_FATAL_FAILURE(InstallRecorded(box, bundle, &recorder));
-
+    recorder.fatPart = "/boot";
+    ASSERT_EQ(Record(box, bundle, &recorder).Last(), 101);
+    EXPECT_EQ(recorder.faults, std::vector<std::string>{});
+    const std::string path = box.InRoot("boot/igep.pub");
+    const std::string temp = file::ReplacingFile::TemporaryPath(path);
     const std::vector<std::string>& calls = recorder.calls;
-    const std::string key = box.InRoot("boot/igep.pub");
-    const std::string rename = "rename " + file::ReplacingFile::TemporaryPath(key) + " " + key;
-    const auto renamed = std::find(calls.begin(), calls.end(), rename);
-    ASSERT_NE(renamed, calls.end());
-    const auto nextOpen = std::find_if(
-        renamed, calls.end(), [](const std::string& call) { return call.rfind("open ", 0) == 0; });
-    ASSERT_NE(nextOpen, calls.end()) << "the kernel comes after the key";
-    const auto synced = std::find(renamed, nextOpen, "syncdir " + box.InRoot("boot/"));
-    ASSERT_NE(synced, nextOpen) << "no sync of the boot folder between the key's rename and the "
-                                   "kernel's first write";
-    // The folder first (the temporary entry gone), then the name's own entry.
-    EXPECT_NE(std::find(synced, nextOpen, "fsync " + key + " 7"), nextOpen);
+    const auto at = [&calls](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    const long hold = at("read " + path);
+    const long rename = at("rename " + temp + " " + path);
+    const long folder = at("syncdir " + box.InRoot("boot"));
+    const long names =
+        std::find(calls.begin() + folder, calls.end(), "syncfs " + box.InRoot("boot")) -
+        calls.begin();
+    const long release =
+        std::find(calls.begin() + rename, calls.end(), "close " + path) - calls.begin();
+    ASSERT_LT(release, static_cast<long>(calls.size())) << testing::PrintToString(calls);
+    EXPECT_LT(hold, rename);
+    EXPECT_LT(rename, folder);
+    EXPECT_LT(folder, names);
+    EXPECT_LT(names, release);
+    EXPECT_EQ(testsupport::ReadFile(path), "new key\n");
+}
+
+// A few waits for a whole tree, and none for a tree that is already there.
+TEST(WriteOrderTest, OneWaitPerThirtyTwoFilesAndNoneOntoAnUnchangedTree) {
+    struct Case {
+        int files;
+        int folders;
+    };
+    for (const Case& c : {Case{40, 1}, Case{300, 20}, Case{900, 30}}) {
+        SCOPED_TRACE(c.files);
+        Sandbox box;
+        fixture::Bundle bundle = box.NewBundle();
+        for (int i = 0; i < c.files; ++i) {
+            bundle.File("usr/" + std::to_string(i % c.folders) + "/f" + std::to_string(i),
+                        std::string(static_cast<size_t>(100 + i), 'x'));
+        }
+        const std::string path = bundle.Finish();
+        RecordingSystem first;
+        ASSERT_EQ(Record(box, path, &first).Last(), 101);
+        EXPECT_EQ(first.faults, std::vector<std::string>{});
+        EXPECT_GE(first.waits, 1);
+        EXPECT_LE(first.waits, (c.files + 31) / 32);
+        RecordingSystem again;
+        ASSERT_EQ(Record(box, path, &again).Last(), 101);
+        EXPECT_EQ(again.waits, 0);
+    }
 }

@@ -6,7 +6,8 @@ from the same card and NAND images and checks what a power cut must leave:
 - fsck: `fsck.vfat -n` of the boot partition reports nothing but the dirty bit or lost clusters;
 - boot: every file of the boot partition (read from the host with mtools) is there, readable and
   byte for byte either what it was before the update or what the uncut run left;
-- NAND: every path the guest lists (size, digest, mode) is as before or as after the uncut run;
+- NAND: every path the guest lists (size and digest) is as before or as after the uncut run (a
+  mode not yet set is noted: the rerun must set it);
 - next boot: the program shows "Boot options", or starts normally when the marker is there;
 - rerun: the same action once more, in that boot, ends where the uncut run ended (the NAND's files
   and modes, the marker, the boot partition with igep.ini).
@@ -109,6 +110,14 @@ def listing(console, label):
     return entries
 
 
+def without_mode(entry):
+    """A listed file's path, size and digest, or a folder's path, without the mode; or None."""
+    if entry is None or " -> " in entry:
+        return entry
+    parts = entry.split(" ")
+    return " ".join(parts[:3] if len(parts) == 4 else parts[:1])
+
+
 class PowerCut:
     def __init__(self, args):
         self.args = args
@@ -204,10 +213,20 @@ class PowerCut:
             # What the installation writes beside a name before renaming it may be left: the
             # rerun must clear it.
             left = sorted(set(nand) - set(nand_old) - set(nand_new))
-            bad = ["%s: %s" % (path, nand.get(path, "absent"))
-                   for path in sorted(set(nand_old) | set(nand_new))
-                   if nand.get(path) not in (nand_old.get(path), nand_new.get(path))]
-            row.append("; ".join(bad) or ("ok" + (" (left: %s)" % " ".join(left) if left else "")))
+            # Contents old or new; a mode is set after its file is in place, so a cut between
+            # leaves the new contents with the mode they were written with: the rerun sets it.
+            bad, modes = [], []
+            for path in sorted(set(nand_old) | set(nand_new)):
+                entry = nand.get(path)
+                if entry in (nand_old.get(path), nand_new.get(path)):
+                    continue
+                if without_mode(entry) in (without_mode(nand_old.get(path)), without_mode(nand_new.get(path))):
+                    modes.append(path)
+                else:
+                    bad.append("%s: %s" % (path, entry or "absent"))
+            notes = ["left: " + " ".join(left)] if left else []
+            notes += ["mode not yet set: " + " ".join(modes)] if modes else []
+            row.append("; ".join(bad) or ("ok" + (" (%s)" % "; ".join(notes) if notes else "")))
 
         marked = MARKER in nand
         menu = "m_eState == sUpgrade" in console

@@ -24,7 +24,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -35,10 +34,13 @@ from rig import BOARD, DEVICE_ARGS, Rig, erased_nand  # noqa: E402
 MARKER = "/etc/skip-update"
 REBOOT = "/var/reboot"
 UPDATE_KEYS = MENU + "DOWN ENTER " + STICK + "ENTER"
-# What fsck.vfat may say about a boot partition after a cut: that it was not unmounted, and that
-# clusters nothing points to are free again.
+# What fsck.vfat may say about a boot partition after a cut: that it was not unmounted, that
+# clusters nothing points to are free again, and that the second copy of the allocation table
+# lags behind the first (the kernel writes the two copies as separate blocks and reads only the
+# first; no program can order them).
 FSCK_HARMLESS = re.compile(r"^(fsck\.fat |Dirty bit is set|Fs was not properly unmounted|Automatically removing|"
                            r"Leaving filesystem unchanged|Free cluster summary|Reclaimed \d+ unused clusters?|"
+                           r"FATs differ but appear to be intact|Using first FAT|"
                            r"\S+: \d+ files, \d+/\d+ clusters|Some fsck programs|up to|This may be fixed|"
                            r"[12]\) |\? ?\d|There are differences between boot sector)")
 
@@ -169,15 +171,22 @@ class PowerCut:
         with open(image, "rb") as f:
             f.seek(start)
             partition = f.read(end - start)
-        with tempfile.NamedTemporaryFile(dir=folder, suffix=".p1") as copy:
-            copy.write(partition)
-            copy.flush()
-            out = subprocess.run(["fsck.vfat", "-n", copy.name], capture_output=True, text=True)
-        said = [l.strip() for l in (out.stdout + out.stderr).splitlines()
-                if l.strip() and not FSCK_HARMLESS.match(l.strip())]
+        # The partition as the cut left it, kept when fsck says more than that it is dirty.
+        copy = os.path.join(folder, "boot-after-cut.img")
+        with open(copy, "wb") as f:
+            f.write(partition)
+        out = subprocess.run(["fsck.vfat", "-n", copy], capture_output=True, text=True)
+        lines = [l.strip() for l in (out.stdout + out.stderr).splitlines() if l.strip()]
+        said = [l for l in lines if not FSCK_HARMLESS.match(l)]
+        if all(l.startswith(("fsck.fat", "Dirty bit", "Automatically", "Leaving", copy)) for l in lines):
+            os.remove(copy)
         with open(os.path.join(folder, "fsck.txt"), "w") as f:
             f.write(out.stdout + out.stderr)
-        return "; ".join(said)
+        if said:
+            return "; ".join(said)
+        notes = ["second FAT behind" for l in lines if l.startswith("FATs differ")]
+        notes += [l.rstrip(".") for l in lines if l.startswith("Reclaimed")]
+        return "ok" + (" (%s)" % "; ".join(notes) if notes else "")
 
     def cycle(self, point):
         """One cut and the boot after it; the table's row: (fsck, boot, nand, next boot, rerun)."""
@@ -188,7 +197,7 @@ class PowerCut:
         problems, guest, console = self.boot(folder, scenario, point.script(), 1)
         if guest.cut_at is None:
             return ["the cut point never came: %s" % "; ".join(problems)] + [""] * 4
-        row = [self.fsck(folder) or "ok"]
+        row = [self.fsck(folder)]
 
         files = self.boot_files(folder)
         # "/var/reboot" asks the start-up script to boot the kernel just written; after a cut the

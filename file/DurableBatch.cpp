@@ -66,8 +66,12 @@ bool DurableBatch::Holds(const std::string& path) const {
 }
 
 int DurableBatch::Step() {
-    if (files.empty())
-        return 1;
+    if (files.empty()) {
+        const int result = deferNames ? 1 : SyncOwed();
+        if (result < 0)
+            Abandon();
+        return result;
+    }
     int result = 0;
     switch (phase) {
         case Phase::kData:
@@ -86,6 +90,7 @@ int DurableBatch::Step() {
 }
 
 bool DurableBatch::Finish() {
+    deferNames = false;
     int result = 0;
     while ((result = Step()) == 0) {
     }
@@ -97,6 +102,10 @@ int DurableBatch::SyncData() {
     for (const Medium& medium : media) {
         if (platform::SyncFileSystem(medium.folder) != 0)
             return -1;
+        // That wait put the renames of earlier batches on this medium too.
+        owed.erase(std::remove_if(owed.begin(), owed.end(),
+                                  [&medium](const Medium& o) { return o.device == medium.device; }),
+                   owed.end());
     }
     phase = Phase::kRename;
     return 0;
@@ -128,16 +137,33 @@ int DurableBatch::SyncNames() {
             return -1;
     }
     for (const Medium& medium : media) {
+        if (deferNames && !medium.fat) {
+            const bool known = std::any_of(owed.begin(), owed.end(), [&medium](const Medium& o) {
+                return o.device == medium.device;
+            });
+            if (!known)
+                owed.push_back(medium);
+        } else if (platform::SyncFileSystem(medium.folder) != 0) {
+            return -1;
+        }
+    }
+    Clear();
+    return deferNames ? 1 : SyncOwed();
+}
+
+int DurableBatch::SyncOwed() {
+    for (const Medium& medium : owed) {
         if (platform::SyncFileSystem(medium.folder) != 0)
             return -1;
     }
-    Clear();
+    owed.clear();
     return 1;
 }
 
 void DurableBatch::Abandon() {
     for (size_t i = renamed; i < files.size(); ++i)
         platform::Remove(files[i].temp);
+    owed.clear();
     Clear();
 }
 

@@ -24,6 +24,11 @@ namespace file {
 //
 // The work can be done in steps, one per pass of the main loop. Whatever has not been renamed
 // when the batch is abandoned (or destroyed) is removed.
+//
+// Between batches the names may wait (DeferNames): a name not yet on the medium shows its old
+// file after a cut, which is allowed, and the next batch's wait for its data puts them there
+// too. Not on FAT, where the old files' clusters wait for the names. Settled says when nothing
+// is owed any more.
 class DurableBatch {
 public:
     DurableBatch(size_t maxFiles, uint64_t maxBytes);
@@ -34,6 +39,10 @@ public:
     // A whole file closed at its temporary name, to be renamed to its final name.
     void Add(const std::string& tempPath, const std::string& finalPath, uint64_t bytes);
     bool Empty() const { return files.empty(); }
+    // Nothing waits beside its name, and every name renamed is on the medium.
+    bool Settled() const { return files.empty() && owed.empty(); }
+    // Whether the next batch put in place may leave its names for later (on media other than FAT).
+    void DeferNames(bool defer) { deferNames = defer; }
     // As many files or bytes as a batch may hold before it must be put in place.
     bool Full() const { return files.size() >= maxFiles || bytes >= maxBytes; }
     // Whether `path` is a final name still pending, lies beneath one, or has one beneath it:
@@ -42,11 +51,11 @@ public:
     // Whether `path` is exactly a final name still pending.
     bool Holds(const std::string& path) const;
 
-    // Does the next part of the work: 1 when every file is in place and on the medium (the batch
-    // is empty again), 0 when there is more to do, -1 on a failure (the rest is abandoned; the
-    // names already renamed keep their new contents).
+    // Does the next part of the work: 1 when every file is in place and on the medium, or only its
+    // names are left for later (the batch is empty again), 0 when there is more to do, -1 on a
+    // failure (the rest is abandoned; the names already renamed keep their new contents).
     int Step();
-    // All the remaining steps at once; false on a failure.
+    // All the remaining steps at once, names included; false on a failure.
     bool Finish();
     // Removes the files not yet renamed.
     void Abandon();
@@ -67,6 +76,7 @@ private:
     int SyncData();
     int RenameAll();
     int SyncNames();
+    int SyncOwed();
     size_t MediumOf(const std::string& tempPath, const std::string& folder);
     void Clear();
 
@@ -80,6 +90,9 @@ private:
     // The old files replaced on FAT, kept open until their successors' names are on the medium.
     std::vector<std::unique_ptr<FileC>> held;
     size_t renamed = 0;
+    bool deferNames = false;
+    // Media whose renames are not yet on them: a folder on each, and its device.
+    std::vector<Medium> owed;
     enum class Phase { kData, kRename, kNames } phase = Phase::kData;
 };
 

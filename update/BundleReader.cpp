@@ -319,15 +319,20 @@ int BundleReader::StepFlush() {
     return Progress();
 }
 
-bool BundleReader::MeetsPending() const {
-    // Only plain files are written beside their names: everything else (links, nodes, folders,
-    // modes) sees the files of the batch in place.
-    if (!bundle::HasData(current.type))
-        return true;
+bool BundleReader::MeetsPending() {
     std::string path = "/";
     for (const std::string& part : parts)
         path = Join(path, part);
-    return batch.Touches(FullPath(path));
+    if (batch.Touches(FullPath(path)))
+        return true;
+    if (bundle::HasData(current.type))
+        return false;
+    // A link, node, folder or mode made through a link that the batch replaces, or at a name it
+    // fills, would be made where the old one leads.
+    linkMeetsPending = false;
+    std::string resolved;
+    return ResolveEntry(false, false, &resolved) != 0 || linkMeetsPending ||
+           batch.Touches(resolved);
 }
 
 int BundleReader::StepEntryHead() {
@@ -368,6 +373,7 @@ int BundleReader::StepEntryCheck() {
         return Fail(kErrorCreate);
     }
     if (!batch.Empty() && MeetsPending()) {
+        batch.DeferNames(true);
         flushing = true;
         return StepFlush();
     }
@@ -391,6 +397,7 @@ int BundleReader::StepEntryResolve() {
     // Through a link the name may still lead to a file of the batch: it is put in place first.
     if (!batch.Empty() &&
         (linkMeetsPending || batch.Touches(fullPath) || (leads && batch.Touches(existing)))) {
+        batch.DeferNames(true);
         flushing = true;
         return StepFlush();
     }
@@ -714,7 +721,9 @@ bool BundleReader::ChangeModeOnCopy(const struct stat& info) {
 int BundleReader::StepNext() {
     const bool end = bundleFile->Tell() == static_cast<int64_t>(bundleSize);
     // Everything is in place and on the medium before the extraction is complete.
-    if (!batch.Empty() && (end || batch.Full())) {
+    if ((end && !batch.Settled()) || batch.Full()) {
+        // Names may wait for the next batch, but not past the end.
+        batch.DeferNames(!end);
         flushing = true;
         return StepFlush();
     }

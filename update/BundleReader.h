@@ -103,7 +103,7 @@ private:
     // A part of putting the batch's files in place (DurableBatch::Step).
     int StepFlush();
     // Whether the current entry would meet a file of the batch not yet in place.
-    bool MeetsPending() const;
+    bool MeetsPending();
     // Puts a copy of its own in place of a multiply linked file, node or FIFO, so that
     // the mode change that follows reaches no other name. False: nothing was copied, and the
     // mode is left alone.

@@ -1,11 +1,14 @@
 // Update bundle figures: our MD5 beside OpenSSL's on the same buffers; VerifyStep over a whole
 // bundle beside reading it and hashing it with OpenSSL; extraction of an LZO bundle of a
-// realistic root tree beside cp -a of the same tree.
+// realistic root tree beside cp -a of the same tree; what durability costs an extraction onto a
+// disk (beyond the same into a tmpfs) beside what it costs cp -a and sync.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +86,11 @@ struct Fixture {
     std::string ca;
     size_t treeBytes = 0;
     size_t verifyBytes = 0;
+    // 900 small files and an 8 MiB application, and its bundle.
+    std::string small;
+    std::string smallBundle;
+    // A folder on a tmpfs, where durability costs nothing; empty when there is none.
+    std::string memory;
 };
 
 Fixture* fixture = nullptr;
@@ -109,6 +117,49 @@ void MakeTree(Fixture& f) {
     const std::string maps = Contents(2, 20u << 20, r);
     Put(f.tree + "/maps/world.dat", maps);
     f.treeBytes += maps.size();
+}
+
+// What a durable installation writes most: many small files (64 bytes to 4 KiB) under 30 folders,
+// and one 8 MiB application.
+void MakeSmallTree(Fixture& f) {
+    Random r(11);
+    for (int i = 0; i < 900; ++i) {
+        const size_t size = static_cast<size_t>(64) << (r.Next() % 7);
+        Put(f.small + "/etc/d" + std::to_string(i % 30) + "/f" + std::to_string(i),
+            Contents(i % 2, size, r));
+    }
+    Put(f.small + "/arvel/arvel", Contents(1, 8u << 20, r));
+}
+
+// The target backend, counting the waits for the medium.
+class CountingSystem : public platform::TargetSystem {
+public:
+    int SyncStream(FILE* stream) override {
+        ++waits;
+        return TargetSystem::SyncStream(stream);
+    }
+    int SyncFileSystem(const char* path) override {
+        ++waits;
+        return TargetSystem::SyncFileSystem(path);
+    }
+    int SyncDirectory(const char* path) override {
+        ++waits;
+        return TargetSystem::SyncDirectory(path);
+    }
+    void Sync() override {
+        ++waits;
+        TargetSystem::Sync();
+    }
+    int waits = 0;
+};
+
+// Empties a folder, and puts the removal on the medium before anything is timed.
+void Clean(const std::string& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string sync = "sync -f '" + dir + "'";
+    if (std::system(sync.c_str()) != 0)
+        std::fprintf(stderr, "%s failed\n", sync.c_str());
 }
 
 void Quiet(bool on) {
@@ -238,6 +289,72 @@ void CopyTree(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture->treeBytes));
 }
 
+// The 900-file tree, extracted in full. Arg 0: onto the disk; arg 1: into a tmpfs. The waits for
+// the medium, the files and the longest step (and the 99th percentile) are counted.
+void DurableExtract(benchmark::State& state) {
+    const bool memory = state.range(0) == 1;
+    if (memory && fixture->memory.empty()) {
+        state.SkipWithError("no tmpfs");
+        return;
+    }
+    const std::string dest = (memory ? fixture->memory : fixture->top) + "/durable";
+    BundleReader reader(0x2000000);
+    reader.SetDestinationRoot(dest);
+    CountingSystem counting;
+    platform::System& previous = platform::Current();
+    std::vector<double> steps;
+    int waits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clean(dest);
+        Quiet(true);
+        const bool verified = Verify(reader, fixture->smallBundle);
+        platform::Install(&counting);
+        counting.waits = 0;
+        state.ResumeTiming();
+        int result = 0;
+        while (result >= 0 && result != 101) {
+            const auto start = std::chrono::steady_clock::now();
+            result = reader.ExtractStep();
+            steps.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        state.PauseTiming();
+        platform::Install(&previous);
+        waits = counting.waits;
+        Quiet(false);
+        state.ResumeTiming();
+        if (!verified || result != 101)
+            state.SkipWithError("extraction failed");
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["waits"] = waits;
+    state.counters["files"] = 901;
+    state.counters["step_max_ms"] = steps.empty() ? 0 : steps.back();
+    state.counters["step_p99_ms"] = steps.empty() ? 0 : steps[steps.size() * 99 / 100];
+}
+
+// The same tree by cp -a, then sync -f of the copy's file system (what putting it on the medium
+// costs the kernel). Arg 0: onto the disk; arg 1: into a tmpfs.
+void CopyAndSync(benchmark::State& state) {
+    const bool memory = state.range(0) == 1;
+    if (memory && fixture->memory.empty()) {
+        state.SkipWithError("no tmpfs");
+        return;
+    }
+    const std::string dest = (memory ? fixture->memory : fixture->top) + "/copied";
+    const std::string command =
+        "cp -a '" + fixture->small + "/.' '" + dest + "' && sync -f '" + dest + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clean(dest);
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("cp -a failed");
+    }
+}
+
 BENCHMARK(Md5Tovrask)->Arg(64)->Arg(8192)->Arg(1 << 20);
 BENCHMARK(Md5OpenSsl)->Arg(64)->Arg(8192)->Arg(1 << 20);
 BENCHMARK_CAPTURE(VerifyStepWhole, Md5, false)->Unit(benchmark::kMillisecond);
@@ -245,6 +362,8 @@ BENCHMARK_CAPTURE(VerifyStepWhole, Signed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAndOpenSslMd5)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractLzoTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DurableExtract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CopyAndSync)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -264,6 +383,16 @@ int main(int argc, char** argv) {
         std::string(TOVRASK_ZUP) + " create -o '" + f.bundle + "' '" + f.tree + "'";
     if (std::system(create.c_str()) != 0)
         return 1;
+    f.small = f.top + "/small";
+    f.smallBundle = f.top + "/small.zup";
+    MakeSmallTree(f);
+    const std::string createSmall =
+        std::string(TOVRASK_ZUP) + " create -o '" + f.smallBundle + "' '" + f.small + "'";
+    if (std::system(createSmall.c_str()) != 0)
+        return 1;
+    char memory[] = "/dev/shm/tovrask-bench-XXXXXX";
+    if (::mkdtemp(memory) != nullptr)
+        f.memory = memory;
     // 32 MiB behind the head, hashed the way the device verifies it.
     BundleWriter writer;
     const std::vector<uint8_t> body = Noise(32u << 20, 3);
@@ -295,5 +424,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(f.top);
+    if (!f.memory.empty())
+        fs::remove_all(f.memory);
     return 0;
 }

@@ -79,10 +79,10 @@ TEST(ExtractTest, LinesAndStatesOfAnExtraction) {
                   ".Change file mode for data/logs/a.txt to 33152\n"
                   "Create sym link to logs/a.txt - 0\n"
                   "Bundle extraction is complete.\n");
-    // The link waits in state 4 while the file written before it is put in place: its data onto
-    // the medium, the rename, the name onto the medium (one pass each).
-    EXPECT_EQ(run.states, (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 4, 4, 4, 11,
-                                            12, 13, 101}));
+    // Before the end, the file is put in place: its data onto the medium, the rename, the name
+    // onto the medium (one pass each).
+    EXPECT_EQ(run.states, (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 11, 12, 13,
+                                            13, 13, 13, 101}));
     EXPECT_EQ(run.results.front(), 0);
     EXPECT_EQ(run.Last(), 101);
     for (size_t i = 0; i + 1 < run.results.size(); ++i) {
@@ -550,7 +550,7 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
 
 // Files are put in place in batches. An entry that meets a file still waiting beside its name
 // (the same name again, a mode for it, a path through it) sees it in place, as if every file had
-// been renamed at once; and a file takes the place of a link without the name ever missing.
+// been renamed at once.
 TEST(ExtractTest, EntriesAfterAFileSeeItInPlace) {
     struct Case {
         const char* name;
@@ -587,6 +587,16 @@ TEST(ExtractTest, EntriesAfterAFileSeeItInPlace) {
          [](Bundle& b) { b.File("f", "one").File("f/inner", "two"); },
          kErrorCreate,
          {{"f", "file 0644 one"}, {"real", "dir 0755"}},
+         1},
+        {"nor a link made through another link to it",
+         [](Sandbox& box) {
+             testsupport::MakeDirs(box.InRoot("real"));
+             ::symlink("real", box.InRoot("f").c_str());
+             ::symlink("f", box.InRoot("g").c_str());
+         },
+         [](Bundle& b) { b.File("f", "one").Link("g/l", "x"); },
+         101,
+         {{"f", "file 0644 one"}, {"g", "link -> f"}, {"real", "dir 0755"}},
          1},
     };
     for (const Case& c : cases) {

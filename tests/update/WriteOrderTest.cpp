@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/TargetSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/update/BundleFixture.h"
+#include "update/BundleError.h"
 
 using fixture::Sandbox;
 
@@ -31,6 +33,8 @@ class RecordingSystem : public platform::TargetSystem {
 public:
     // Paths containing this are taken to lie on a FAT file system.
     std::string fatPart = "\x01";
+    // Every syncfs fails, as on a medium gone bad.
+    bool failWaits = false;
 
     FILE* OpenStream(const char* path, const char* mode) override {
         FILE* stream = TargetSystem::OpenStream(path, mode);
@@ -61,6 +65,10 @@ public:
         return result;
     }
     int SyncFileSystem(const char* path) override {
+        if (failWaits) {
+            errno = EIO;
+            return -1;
+        }
         const int result = TargetSystem::SyncFileSystem(path);
         ++waits;
         for (const std::string& file : closed)
@@ -130,6 +138,8 @@ TEST(WriteOrderTest, EveryFileIsOnTheMediumBeforeItsRename) {
                                    .File("arvel/arvel", app, 0100755, true)
                                    .Large("data/maps.bin", std::string(20000, 'm'))
                                    .File("etc/empty", "")
+                                   // puts the batch in place, its names left for later
+                                   .Object(fixture::Entry(bundle::kTypePath, "etc/empty", 0100600))
                                    .Finish();
     RecordingSystem recorder;
     const fixture::StepRun run = Record(box, bundle, &recorder);
@@ -208,4 +218,20 @@ TEST(WriteOrderTest, OneWaitPerThirtyTwoFilesAndNoneOntoAnUnchangedTree) {
         ASSERT_EQ(Record(box, path, &again).Last(), 101);
         EXPECT_EQ(again.waits, 0);
     }
+}
+
+// A medium that cannot be waited for: nothing is renamed into place, nothing is left beside, and
+// the extraction fails with the write error.
+TEST(WriteOrderTest, AFailedWaitPutsNothingInPlace) {
+    Sandbox box;
+    testsupport::MakeDirs(box.InRoot("etc"));
+    testsupport::WriteFile(box.InRoot("etc/a"), "old a");
+    const std::string bundle = box.NewBundle().File("etc/a", "new a").File("etc/b", "b").Finish();
+    RecordingSystem recorder;
+    recorder.failWaits = true;
+    const fixture::StepRun run = Record(box, bundle, &recorder);
+    EXPECT_EQ(run.Last(), kErrorWrite) << run.out;
+    EXPECT_EQ(
+        fixture::Snapshot(box.Root()),
+        (std::map<std::string, std::string>{{"etc", "dir 0755"}, {"etc/a", "file 0644 old a"}}));
 }

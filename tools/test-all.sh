@@ -3,8 +3,9 @@
 # virtual X server); x86-64 with AddressSanitizer
 # and UndefinedBehaviorSanitizer; the armhf cross build with its tests under qemu-arm; the static
 # armhf tovrask under qemu-arm and the Debian packages (amd64, armhf); the static armhf tovrask on a
-# real ARM Linux kernel under qemu-system-arm (the rig); the key thread against the main loop under
-# ThreadSanitizer; and a short run of every fuzz target. Build folders: build/test-*, build/rig.
+# real ARM Linux kernel under qemu-system-arm (the rig) and power cuts on it; the key thread against the main loop under
+# ThreadSanitizer; and a short run of every fuzz target. Build folders: build/test-*, build/rig,
+# build/powercut.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh all
@@ -96,6 +97,8 @@ for name in x86 armhf-static; do
 done
 echo "=== rig"
 bash tools/test-rig.sh build/test-armhf-static/bin/tovrask build/test-x86/bin
+echo "=== power cuts (the fixed subset; the full sweep: tools/test-powercut.sh without --ci)"
+bash tools/test-powercut.sh --ci build/test-armhf-static/bin/tovrask build/test-x86/bin
 build tsan "-DTOVRASK_TSAN=ON -DTOVRASK_HOST_TOOLS=OFF" app_tests platform_tests tovrask-sim boot_flow_tests
 # The key thread and the frame writer are never joined (exit ends them with the process), so
 # thread leaks are not reported. Whole updates run in the simulator, mounts and all; the flows

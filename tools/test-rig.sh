@@ -18,26 +18,10 @@ done
 bash tools/install-deps.sh rig
 
 work=$PWD/build/rig
-cache=$work/cache
-mkdir -p "$work"
-echo "=== rig: kernel and packages from Debian's archive"
-release=$(bash tools/rig/fetch.sh "$cache" | tail -n 1)
-echo "kernel $release"
-src=$cache/root
-
-echo "=== rig: the yaffs2 stand-in module, the device tree, the media, the initramfs"
-rm -rf "$work/yaffs2"
-cp -r tools/rig/yaffs2 "$work/yaffs2"
-make -s -C "$src/usr/src/linux-headers-$release" M="$work/yaffs2" ARCH=arm \
-    CROSS_COMPILE=arm-linux-gnueabihf- modules > "$work/yaffs2.log" 2>&1 ||
-    { cat "$work/yaffs2.log"; exit 1; }
-bash tools/rig/make-dtb.sh "$src/usr/lib/linux-image-$release/vexpress-v2p-ca9.dtb" "$work/guest.dtb"
-bash tools/rig/make-flow-data.sh "$work/data" "$host_bin"
-bash tools/rig/make-initramfs.sh "$src" "$release" "$work/yaffs2/yaffs2_standin.ko" "$program" \
-    "$work/data/nand" "$work/initrd.gz"
+kernel=$(bash tools/rig/prepare.sh "$program" "$host_bin" "$work" "$PWD/build/rig/cache" | tail -n 1)
 
 echo "=== rig: flows"
 only=()
 for flow in ${RIG_FLOWS:-}; do only+=(--only "$flow"); done
-python3 tools/rig/rig.py "${only[@]}" --work "$work/flows" --kernel "$src/boot/vmlinuz-$release" --dtb "$work/guest.dtb" \
+python3 tools/rig/rig.py "${only[@]}" --work "$work/flows" --kernel "$kernel" --dtb "$work/guest.dtb" \
     --initrd "$work/initrd.gz" --data "$work/data" --sim "$host_bin/tovrask-sim"

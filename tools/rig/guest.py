@@ -1,7 +1,8 @@
 """One boot of the rig's guest under qemu-system-arm: the console is a file, keys and screenshots go
 over QMP. A script of words drives it as the simulator's key scripts do: key names, wait:MS,
-until:TEXT (the console has shown TEXT since the previous until), and shot:NAME (the screen equals
-one of the simulator's pictures NAME, looked at until it does)."""
+until:TEXT (the console has shown TEXT since the previous until), shot:NAME (the screen equals
+one of the simulator's pictures NAME, looked at until it does) and cut (QEMU is killed with SIGKILL,
+a power cut: what the guest's kernel had not yet written to the images is lost)."""
 import json
 import os
 import shlex
@@ -59,14 +60,19 @@ class Qmp:
 
 
 class Guest:
-    def __init__(self, kernel, dtb, initrd, sd_image, append, folder):
+    def __init__(self, kernel, dtb, initrd, sd_image, nand_image, append, folder):
         self.folder = folder
         self.console_path = os.path.join(folder, "serial.txt")
         self.command = ["qemu-system-arm", "-M", "vexpress-a9", "-m", "256", "-kernel", kernel, "-dtb", dtb,
                         "-initrd", initrd, "-append", append, "-drive", "if=sd,format=raw,file=" + sd_image,
+                        # The NAND's disk (rignand/): each write is on the image file when the guest
+                        # learns it is done, so a killed QEMU leaves what the kernel wrote.
+                        "-drive", "if=none,id=nand,format=raw,cache=writethrough,file=" + nand_image,
+                        "-device", "virtio-blk-device,drive=nand",
                         "-display", "none", "-audiodev", "none,id=silent", "-serial", "file:" + self.console_path,
                         "-no-reboot"]
         self.shots = {}  # name -> the simulator's picture it equalled
+        self.cut_at = None  # when a "cut" killed QEMU (time.monotonic())
 
     def console(self):
         try:
@@ -105,6 +111,10 @@ class Guest:
                         break
                 elif word.startswith("wait:"):
                     time.sleep(int(word[5:]) / 1000.0)
+                elif word == "cut":
+                    process.kill()
+                    self.cut_at = time.monotonic()
+                    break
                 elif word.startswith("shot:"):
                     problem = self._shot(qmp, word[5:], targets[word[5:]], wanted[word[5:]], process)
                     if problem:

@@ -20,6 +20,11 @@ stop=$(param stop)
 stop_count=$(param stopcount)
 stick=$(param stick)
 board=$(param board)
+# A later boot from the same images (tools/rig/powercut.py) keeps the NAND as it was left, lists it
+# before the program too, and gives every path's mode.
+fill=$(param fill)
+listfirst=$(param listfirst)
+modes=$(param modes)
 
 fail() {
     echo "rig: FAILED: $*"
@@ -43,6 +48,9 @@ done < /rig/modules
 # The console must not draw over the program's pictures.
 for c in /sys/class/vtconsole/vtcon*/bind; do echo 0 > "$c"; done
 
+# The NAND lives on the virtual machine's disk, written through (rignand/).
+await /dev/vda
+modprobe rignand dev=/dev/vda || fail "modprobe rignand"
 await /sys/class/input/event0/dev
 await /sys/class/block/mmcblk0p3/dev
 await /dev/mtdblock4
@@ -64,11 +72,34 @@ sed -n 's/^\(mtd[0-9]*\): \([0-9a-f]*\) \([0-9a-f]*\) \(.*\)/rig: mtd: \1 size 0
 echo "rig: kernel: $(uname -r)"
 
 # The NAND's contents live in the guest's memory: each flow brings its own.
-if [ -d "/rig/nand/$flow" ]; then
+if [ "$fill" != 0 ] && [ -d "/rig/nand/$flow" ]; then
     mount -t jffs2 /dev/mtdblock4 /rig/check || fail "mount nand"
     cp -a "/rig/nand/$flow/." /rig/check/ || fail "fill nand"
     umount /rig/check
 fi
+# What the flow checks of the NAND, mounted as the device would: "rig: LABEL: PATH SIZE MD5 [MODE]"
+# for a file, "PATH -> TARGET" for a link, "PATH/ [MODE]" for a folder.
+list_nand() {
+    if mount -t yaffs2 /dev/mtdblock4 /rig/check; then
+        echo "rig: $1 mounted ($(grep ' /rig/check ' /proc/mounts | cut -d' ' -f3))"
+        (cd /rig/check && find . | sort) | while read -r f; do
+            p=/rig/check/${f#./}
+            mode=
+            [ "$modes" = 1 ] && mode=" $(stat -c %a "$p")"
+            if [ -L "$p" ]; then
+                echo "rig: $1: ${f#.} -> $(readlink "$p")"
+            elif [ -f "$p" ]; then
+                echo "rig: $1: ${f#.} $(wc -c < "$p") $(md5sum < "$p" | cut -d' ' -f1)$mode"
+            elif [ "$f" != . ]; then
+                echo "rig: $1: ${f#.}/$mode"
+            fi
+        done
+        umount /rig/check
+    else
+        echo "rig: $1 does not mount"
+    fi
+}
+[ "$listfirst" = 1 ] && list_nand before
 sed "s/^Hardware.*/Hardware\t: $(echo "$board" | tr _ ' ')/" /proc/cpuinfo > /tmp/cpuinfo
 mount --bind /tmp/cpuinfo /proc/cpuinfo
 echo "rig: start"
@@ -89,23 +120,7 @@ wait
 status=$(cat /tmp/status)
 echo "rig: status $status"
 
-# What the flow checks of the NAND, mounted as the device would.
-if mount -t yaffs2 /dev/mtdblock4 /rig/check; then
-    echo "rig: nand mounted ($(grep ' /rig/check ' /proc/mounts | cut -d' ' -f3))"
-    (cd /rig/check && find . | sort) | while read -r f; do
-        p=/rig/check/${f#./}
-        if [ -L "$p" ]; then
-            echo "rig: nand: ${f#.} -> $(readlink "$p")"
-        elif [ -f "$p" ]; then
-            echo "rig: nand: ${f#.} $(wc -c < "$p") $(md5sum < "$p" | cut -d' ' -f1)"
-        elif [ "$f" != . ]; then
-            echo "rig: nand: ${f#.}/"
-        fi
-    done
-    umount /rig/check
-else
-    echo "rig: nand does not mount"
-fi
+list_nand nand
 
 # The start-up script's logic.
 if [ "$status" = 1 ] && grep -qx 'Rebooting...' /tmp/tovrask.log; then

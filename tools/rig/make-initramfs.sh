@@ -2,14 +2,15 @@
 # Packs the guest's initramfs: busybox, the kernel modules the rig loads (with their dependencies
 # and the yaffs2 stand-in), flash_erase with the C library it needs, the program, the rig's /init,
 # a stub main application, and the NAND trees of the flows.
-# Usage: tools/rig/make-initramfs.sh CACHE_ROOT RELEASE STANDIN.ko TOVRASK NAND_TREES OUT.cpio.gz
+# Usage: tools/rig/make-initramfs.sh CACHE_ROOT RELEASE STANDIN.ko RIGNAND.ko TOVRASK NAND_TREES OUT.cpio.gz
 set -euo pipefail
 src=$1
 release=$2
 standin=$3
-program=$4
-trees=$5
-out=$6
+rignand=$4
+program=$5
+trees=$6
+out=$7
 here=$(cd "$(dirname "$0")" && pwd)
 
 dir=$(mktemp -d)
@@ -21,7 +22,8 @@ ln -s busybox "$dir/bin/sh"
 
 # The modules /init loads, in order, with their parameters: the keyboard and its evdev node, the
 # SD card, vfat with the code page and character set it mounts with by default, the MTD block
-# devices, jffs2, and a 128 MiB NAND (2 KiB pages) cut into four 1 MiB partitions and the rest.
+# devices, jffs2, and the disk that holds the rig's NAND (rignand, loaded by /init once the disk is
+# there).
 cat > "$dir/rig/modules" << 'LIST'
 ambakmi
 evdev
@@ -31,7 +33,8 @@ nls_cp437
 nls_ascii
 mtdblock
 jffs2
-nandsim first_id_byte=0x20 second_id_byte=0xf1 third_id_byte=0x00 fourth_id_byte=0x15 parts=8,8,8,8
+virtio_mmio
+virtio_blk
 LIST
 # Those modules, each with what it depends on, then the kernel's own index of them (aliases
 # included, so that a "yaffs2" mount loads the stand-in).
@@ -44,7 +47,7 @@ done | sort -u | while read -r ko; do
     mkdir -p "$modules/$(dirname "$rel")"
     cp "$ko" "$modules/$rel"
 done
-cp "$standin" "$modules/extra/"
+cp "$standin" "$rignand" "$modules/extra/"
 cp "$src/lib/modules/$release"/modules.{order,builtin,builtin.modinfo} "$modules/"
 depmod -b "$dir" "$release"
 

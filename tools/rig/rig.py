@@ -45,6 +45,15 @@ def tree_listing(root):
     return sorted(lines)
 
 
+def erased_nand(folder, blocks=256):
+    """A fresh image of the rig's NAND (rignand/): BLOCKS erase blocks of 128 KiB and their pages'
+    out-of-band bytes, all erased (0xFF)."""
+    path = os.path.join(folder, "nand.img")
+    with open(path, "wb") as f:
+        f.write(b"\xff" * (blocks * 128 * 1024 + blocks * 64 * 64))
+    return path
+
+
 def in_order(text, lines):
     """The first of the lines not found in text after the previous one, or None."""
     at = 0
@@ -78,12 +87,16 @@ class Rig:
         return out.stdout if out.returncode == 0 else None
 
     def make_sd(self, flow, folder):
+        stick = os.path.join(self.data, "stick", flow.stick) if flow.stick else None
+        return self.make_card(folder, os.path.join(self.data, "boot"), stick)
+
+    def make_card(self, folder, boot, stick):
+        """FOLDER/sd.img with BOOT's files on the boot partition and STICK's (if any) on the stick."""
         image = os.path.join(folder, "sd.img")
         empty = os.path.join(folder, "empty")
         os.makedirs(empty, exist_ok=True)
-        stick = os.path.join(self.data, "stick", flow.stick) if flow.stick else empty
-        subprocess.run(["bash", os.path.join(HERE, "make-sd.sh"), image, os.path.join(self.data, "boot"),
-                        os.path.join(self.data, "maps"), stick], check=True)
+        subprocess.run(["bash", os.path.join(HERE, "make-sd.sh"), image, boot, os.path.join(self.data, "maps"),
+                        stick or empty], check=True)
         return image
 
     def sim_root(self, flow, root, stick=None):
@@ -148,7 +161,8 @@ class Rig:
                   "rig.board=" + BOARD.replace(" ", "_")]
         if flow.stop:
             append += ['rig.stop="%s"' % flow.stop[0], "rig.stopcount=%d" % flow.stop[1]]
-        guest = Guest(self.args.kernel, self.args.dtb, self.args.initrd, image, " ".join(append), folder)
+        guest = Guest(self.args.kernel, self.args.dtb, self.args.initrd, image, erased_nand(folder),
+                      " ".join(append), folder)
         problems = guest.run(flow.script, wanted)
         console = guest.console()
         problems += self.check(flow, console, image)

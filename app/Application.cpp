@@ -35,9 +35,11 @@ void Application::Init(void* framebuffer, int32_t width, int32_t height, int32_t
 
 void Application::FlushScreen() {
     const gui::DirtyRegion copied = engine->Flush();
-    if (copied.Empty()) return;
+    if (copied.Empty())
+        return;
     platform::System& os = platform::Current();
-    for (const gui::Rect& r : copied) os.FramebufferWritten(r.left, r.top, r.Width(), r.Height());
+    for (const gui::Rect& r : copied)
+        os.FramebufferWritten(r.left, r.top, r.Width(), r.Height());
     os.FramebufferFlushed();
 }
 
@@ -52,9 +54,11 @@ int Application::RunPass() {
     uint16_t code;
     Event e;
     const bool tookKey = input->TakeKey(&code);
-    if (tookKey && KeyToEvent(code, &e)) events->Post(e);
+    if (tookKey && KeyToEvent(code, &e))
+        events->Post(e);
     const bool dispatched = events->Take(&e);
-    if (dispatched) manager.Dispatch(e);
+    if (dispatched)
+        manager.Dispatch(e);
     bool waiting = true;
     if (mainWidget != nullptr) {
         const int32_t before = mainWidget->m_eState;
@@ -75,7 +79,8 @@ int Application::RunPass() {
         return -1;
     }
     manager.Update();
-    idle_ = !tookKey && !dispatched && waiting && events->IsEmpty() && manager.redrawState == gui::WidgetManager::Idle;
+    idle_ = !tookKey && !dispatched && waiting && events->IsEmpty() &&
+            manager.redrawState == gui::WidgetManager::Idle;
     return -1;
 }
 
@@ -83,7 +88,9 @@ void Application::Run() {
     std::printf("Entering the main loop ...\n");
     for (;;) {
         const int status = RunPass();
-        if (status >= 0) std::exit(status);
-        if (idle_) WaitForWork();
+        if (status >= 0)
+            std::exit(status);
+        if (idle_)
+            WaitForWork();
     }
 }

@@ -43,7 +43,7 @@ void RunProgram() {
     std::printf("The framebuffer device was mapped to memory successfully.\n");
 
     Application* application = new Application();
-    application->Init(memory, static_cast<int32_t>(variable.xres), static_cast<int32_t>(variable.yres),
-                      static_cast<int32_t>(fixed.line_length));
+    application->Init(memory, static_cast<int32_t>(variable.xres),
+                      static_cast<int32_t>(variable.yres), static_cast<int32_t>(fixed.line_length));
     application->Run();
 }

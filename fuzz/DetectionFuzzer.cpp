@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     PlatformInfo info;
     const char* text = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
@@ -23,15 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string line;
         for (size_t i = 0; i <= length; ++i) {
             if (i == length || text[i] == '\n' || text[i] == '\0') {
-                if (DetectFromCpuInfoLine(line.c_str(), info)) break;
+                if (DetectFromCpuInfoLine(line.c_str(), info))
+                    break;
                 line.clear();
             } else if (line.size() < 2047) {
                 line += text[i];
             }
         }
     }
-    if (info.deviceType < 1 || info.deviceType > 3 || info.lcdType < 0 || info.lcdType > 2 || info.cpuType < 0 ||
-        info.cpuType > 2) {
+    if (info.deviceType < 1 || info.deviceType > 3 || info.lcdType < 0 || info.lcdType > 2 ||
+        info.cpuType < 0 || info.cpuType > 2) {
         __builtin_trap();
     }
     return 0;

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/fuzz-image-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     path = pattern;
     std::atexit([] { ::unlink(path.c_str()); });
     return 0;
@@ -37,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     gui::Image logo;
-    if (!logo.Load(path)) return 0;
-    if (static_cast<size_t>(logo.width) * logo.height != logo.pixels.size()) __builtin_trap();
+    if (!logo.Load(path))
+        return 0;
+    if (static_cast<size_t>(logo.width) * logo.height != logo.pixels.size())
+        __builtin_trap();
     gui::Pixmap16 background(gui::Size{80, 48});
     background.Fill(0);
     background.DrawImage(gui::Point(20, background.height - logo.height - 20), logo);

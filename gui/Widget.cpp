@@ -13,27 +13,32 @@ int64_t Identity(const Widget* widget) {
 }
 
 Widget::Widget(Widget* parentWidget) : parent(parentWidget) {
-    if (parent != nullptr) parent->children.push_back(this);
+    if (parent != nullptr)
+        parent->children.push_back(this);
 }
 
 Widget::~Widget() {
     WidgetManager::Instance().RemoveTimers(this);
-    for (Widget* child : children) delete child;
+    for (Widget* child : children)
+        delete child;
     children.clear();
 }
 
 void Widget::SetRect(const Rect& r, bool relative) {
     rect = r;
     if (relative && parent != nullptr) {
-        rect = r.Moved(parent->rect.left + parent->client.left, parent->rect.top + parent->client.top);
+        rect =
+            r.Moved(parent->rect.left + parent->client.left, parent->rect.top + parent->client.top);
     }
     UpdateClientRect();
 }
 
 bool Widget::IsTreeDirty() const {
-    if (IsDirty()) return true;
+    if (IsDirty())
+        return true;
     for (const Widget* child : children) {
-        if (child->IsTreeDirty()) return true;
+        if (child->IsTreeDirty())
+            return true;
     }
     return false;
 }
@@ -49,17 +54,23 @@ bool Widget::OnEvent(const Event& e) {
 bool Widget::DrawChildren() {
     for (Widget* child : children) {
         child->Draw();
-        if (!child->IsDirty()) child->DrawChildren();
+        if (!child->IsDirty())
+            child->DrawChildren();
     }
     return true;
 }
 
-void Widget::UpdateClientRect() { client = Rect(0, 0, rect.Width(), rect.Height()); }
+void Widget::UpdateClientRect() {
+    client = Rect(0, 0, rect.Width(), rect.Height());
+}
 
-void Widget::ProcessTimeout() { std::printf("Widget::ProcessTimeout.\n"); }
+void Widget::ProcessTimeout() {
+    std::printf("Widget::ProcessTimeout.\n");
+}
 
 Widget* Widget::RemoveChild(Widget* child) {
-    if (child == nullptr) return nullptr;
+    if (child == nullptr)
+        return nullptr;
     auto it = std::find(children.begin(), children.end(), child);
     if (it == children.end()) {
         std::printf("Child not found.\n");
@@ -76,7 +87,8 @@ Widget* Widget::RemoveChild(Widget* child) {
 }
 
 bool Widget::DeleteChild(Widget* child) {
-    if (RemoveChild(child) == nullptr) return false;
+    if (RemoveChild(child) == nullptr)
+        return false;
     std::printf("Deleting child.\n");
     delete child;
     return true;
@@ -84,15 +96,18 @@ bool Widget::DeleteChild(Widget* child) {
 
 bool Widget::HasFocusInTree() const {
     const Widget* focus = WidgetManager::Instance().focus;
-    for (const Widget* w = focus != nullptr ? focus->parent : nullptr; w != nullptr; w = w->parent) {
-        if (w == this) return true;
+    for (const Widget* w = focus != nullptr ? focus->parent : nullptr; w != nullptr;
+         w = w->parent) {
+        if (w == this)
+            return true;
     }
     return false;
 }
 
 void Widget::SetTreeDirty(bool d) {
     SetDirty(d);
-    for (Widget* child : children) child->SetTreeDirty(d);
+    for (Widget* child : children)
+        child->SetTreeDirty(d);
 }
 
 int Widget::DrawFocusFrame(Painter& painter, const Rect& r, bool filled) {
@@ -104,7 +119,8 @@ int Widget::DrawFocusFrame(Painter& painter, const Rect& r, bool filled) {
         painter.DrawRect(r, width, width, -1, -1);
     } else {
         painter.DrawFrame(r);
-        if (width == 2) painter.DrawFrame(Rect::FromEdges(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
+        if (width == 2)
+            painter.DrawFrame(Rect::FromEdges(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
     }
     return width;
 }
@@ -113,6 +129,8 @@ void Widget::PostEvent(int32_t type, int64_t param, int32_t detail) {
     WidgetManager::Instance().PostEvent(type, param, detail);
 }
 
-void SetFocus(Widget* widget) { WidgetManager::Instance().SetFocus(widget); }
+void SetFocus(Widget* widget) {
+    WidgetManager::Instance().SetFocus(widget);
+}
 
 }  // namespace gui

@@ -2,10 +2,13 @@
 
 namespace gui {
 
-WidgetControl::WidgetControl(Widget* parent) : Widget(parent) { focusable = true; }
+WidgetControl::WidgetControl(Widget* parent) : Widget(parent) {
+    focusable = true;
+}
 
 void WidgetControl::SetActive(bool a) {
-    if (a == active) return;
+    if (a == active)
+        return;
     active = a;
     SetDirty(true);
 }

@@ -11,7 +11,9 @@ public:
     explicit WidgetControl(Widget* parent);
 
     Colour TextColour() const override { return active ? activeTextColour : textColour; }
-    Colour BackgroundColour() const override { return active ? activeBackgroundColour : backgroundColour; }
+    Colour BackgroundColour() const override {
+        return active ? activeBackgroundColour : backgroundColour;
+    }
 
     // Marks the control dirty only when the state changes.
     void SetActive(bool a);

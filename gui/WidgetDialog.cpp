@@ -16,7 +16,8 @@ size_t WidgetDialog::NextFocusable(size_t from) const {
     const size_t n = children.size();
     for (size_t k = 1; k <= n; ++k) {
         const size_t i = (from + k) % n;
-        if (children[i]->focusable) return i;
+        if (children[i]->focusable)
+            return i;
     }
     return from;
 }
@@ -25,7 +26,8 @@ size_t WidgetDialog::PreviousFocusable(size_t from) const {
     const size_t n = children.size();
     for (size_t k = 1; k <= n; ++k) {
         const size_t i = (from + n - k % n) % n;
-        if (children[i]->focusable) return i;
+        if (children[i]->focusable)
+            return i;
     }
     return from;
 }
@@ -34,14 +36,16 @@ bool WidgetDialog::OnEvent(const Event& e) {
     if (e.type == evStep) {
         Widget* focus = WidgetManager::Instance().focus;
         auto it = std::find(children.begin(), children.end(), focus);
-        if (it == children.end()) return false;
+        if (it == children.end())
+            return false;
         size_t at = static_cast<size_t>(it - children.begin());
         // Stepping goes round the focusable children, so only the remainder matters.
         const int64_t focusables = std::count_if(children.begin(), children.end(),
                                                  [](const Widget* w) { return w->focusable; });
         const int64_t n = e.Steps();
         const int64_t steps = (n < 0 ? -n : n) % std::max<int64_t>(focusables, 1);
-        for (int64_t i = 0; i < steps; ++i) at = n > 0 ? NextFocusable(at) : PreviousFocusable(at);
+        for (int64_t i = 0; i < steps; ++i)
+            at = n > 0 ? NextFocusable(at) : PreviousFocusable(at);
         SetFocus(children[at]);
         return true;
     }
@@ -53,7 +57,8 @@ bool WidgetDialog::OnEvent(const Event& e) {
 }
 
 void WidgetDialog::Draw() {
-    if (!IsDirty()) return;
+    if (!IsDirty())
+        return;
     Painter p(this);
     p.SetPenColour(titleColour);
     p.SetFillColour(titleColour);

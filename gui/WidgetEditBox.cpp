@@ -21,20 +21,32 @@ void WidgetEditBox::UpdateClientRect() {
     client = Rect::FromEdges(4, 3, rect.Width() - 4, rect.Height() - 4);
 }
 
-void WidgetEditBox::SetCharsetDefault() { charset = std::string(kLetters) + " "; }
-void WidgetEditBox::SetCharsetHexadecimal() { charset = "0123456789ABCDEF"; }
-void WidgetEditBox::SetCharsetDecimal() { charset = kDigits; }
-void WidgetEditBox::SetCharsetNumber() { charset = std::string(kDigits) + ".-"; }
+void WidgetEditBox::SetCharsetDefault() {
+    charset = std::string(kLetters) + " ";
+}
+void WidgetEditBox::SetCharsetHexadecimal() {
+    charset = "0123456789ABCDEF";
+}
+void WidgetEditBox::SetCharsetDecimal() {
+    charset = kDigits;
+}
+void WidgetEditBox::SetCharsetNumber() {
+    charset = std::string(kDigits) + ".-";
+}
 
 void WidgetEditBox::SetCharsetLetters(bool withStar, bool withSpace) {
     charset = std::string(withStar ? "*" : "") + kLetters + (withSpace ? " " : "");
 }
 
-void WidgetEditBox::SetCharsetAlphanumeric(bool withStar, bool withSpace, bool withMinus, bool withUnderscore) {
+void WidgetEditBox::SetCharsetAlphanumeric(bool withStar, bool withSpace, bool withMinus,
+                                           bool withUnderscore) {
     charset = std::string(withStar ? "*" : "") + kLetters + kDigits;
-    if (withSpace) charset += ' ';
-    if (withMinus) charset += '-';
-    if (withUnderscore) charset += '_';
+    if (withSpace)
+        charset += ' ';
+    if (withMinus)
+        charset += '-';
+    if (withUnderscore)
+        charset += '_';
 }
 
 void WidgetEditBox::SetMaxLength(int32_t n) {
@@ -46,20 +58,25 @@ void WidgetEditBox::SetMaxLength(int32_t n) {
     }
 }
 
-void WidgetEditBox::GetText(std::string& out) const { out = text.substr(0, text.size() - 1); }
+void WidgetEditBox::GetText(std::string& out) const {
+    out = text.substr(0, text.size() - 1);
+}
 
 char WidgetEditBox::ApplyCase(char c, int32_t position) const {
     const unsigned char u = static_cast<unsigned char>(c);
     const bool upper = caseMode == 0 || (caseMode == 2 && position == 0);
-    if (caseMode != 0 && caseMode != 1 && caseMode != 2) return c;
+    if (caseMode != 0 && caseMode != 1 && caseMode != 2)
+        return c;
     return static_cast<char>(upper ? std::toupper(u) : std::tolower(u));
 }
 
 void WidgetEditBox::MoveCursor(int32_t n) {
     const int32_t last = static_cast<int32_t>(text.size()) - 1;
     int64_t c = static_cast<int64_t>(cursor) + n;
-    if (c < 0) c = 0;
-    if (c > last) c = last;
+    if (c < 0)
+        c = 0;
+    if (c > last)
+        c = last;
     cursor = static_cast<int32_t>(c);
     before = text.substr(0, static_cast<size_t>(cursor));
     after = text.substr(static_cast<size_t>(cursor) + 1);
@@ -68,7 +85,8 @@ void WidgetEditBox::MoveCursor(int32_t n) {
 }
 
 void WidgetEditBox::Changed() {
-    if (parent != nullptr) parent->OnChildChanged(this);
+    if (parent != nullptr)
+        parent->OnChildChanged(this);
     MoveCursor(0);
 }
 
@@ -90,10 +108,13 @@ bool WidgetEditBox::OnEvent(const Event& e) {
             MoveCursor(+1);
             return true;
         case evStep: {
-            if (!active) return false;
-            if (charset.empty()) return true;  // nothing to cycle through: the step is absorbed
+            if (!active)
+                return false;
+            if (charset.empty())
+                return true;  // nothing to cycle through: the step is absorbed
             const size_t at = static_cast<size_t>(cursor);
-            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(cursorChar[0])));
+            const char upper =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(cursorChar[0])));
             const size_t found = charset.find(upper);
             if (found != std::string::npos) {
                 // Wraps around the set, for any number of steps.
@@ -101,7 +122,8 @@ bool WidgetEditBox::OnEvent(const Event& e) {
                 const int64_t j = ((static_cast<int64_t>(found) + e.Steps()) % size + size) % size;
                 text[at] = ApplyCase(charset[static_cast<size_t>(j)], cursor);
             } else if (cursorChar[0] == kEndMarker) {
-                if (cursor >= maxLength) return true;
+                if (cursor >= maxLength)
+                    return true;
                 text.insert(at, 1, ApplyCase(charset[0], cursor));
             } else {
                 text[at] = ApplyCase(charset[0], cursor);
@@ -127,10 +149,12 @@ bool WidgetEditBox::OnEvent(const Event& e) {
 }
 
 void WidgetEditBox::Draw() {
-    if (!dirty) return;
+    if (!dirty)
+        return;
     Painter p(this);
     p.SelectFont(fontId);
-    if (p.CurrentFont() == nullptr) return;  // tried again at the next drawing pass
+    if (p.CurrentFont() == nullptr)
+        return;  // tried again at the next drawing pass
     DrawFocusFrame(p, rect, true);
     const Colour fg = TextColour(), bg = BackgroundColour();
     p.SetPenColour(fg);

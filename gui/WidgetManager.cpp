@@ -24,10 +24,13 @@ void WidgetManager::SetMainWidget(Widget* w) {
 }
 
 void WidgetManager::SetFocus(Widget* w) {
-    if (w == focus) return;
-    if (focus != nullptr) focus->SetDirty(true);
+    if (w == focus)
+        return;
+    if (focus != nullptr)
+        focus->SetDirty(true);
     focus = nullptr;
-    if (w == nullptr) return;
+    if (w == nullptr)
+        return;
     if (w->focusable) {
         focus = w;
         std::printf("Focus set directly.\n");
@@ -41,7 +44,8 @@ void WidgetManager::SetFocus(Widget* w) {
         std::printf("Focus set indirectly to 0x%x.\n",
                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(focus)));
     }
-    if (focus != nullptr) focus->SetDirty(true);
+    if (focus != nullptr)
+        focus->SetDirty(true);
 }
 
 void WidgetManager::Dispatch(const Event& e) {
@@ -50,16 +54,21 @@ void WidgetManager::Dispatch(const Event& e) {
         return;
     }
     for (Widget* w = focus; w != nullptr; w = w->parent) {
-        if (w->OnEvent(e)) return;
+        if (w->OnEvent(e))
+            return;
     }
 }
 
 void WidgetManager::Update() {
-    if (mainWidget == nullptr) return;
-    if (redrawState == Idle && mainWidget->IsTreeDirty()) redrawState = Drawing;
+    if (mainWidget == nullptr)
+        return;
+    if (redrawState == Idle && mainWidget->IsTreeDirty())
+        redrawState = Drawing;
     mainWidget->Draw();
-    if (!mainWidget->IsDirty()) mainWidget->DrawChildren();
-    if (redrawState == Drawing && !mainWidget->IsTreeDirty()) redrawState = FlushNeeded;
+    if (!mainWidget->IsDirty())
+        mainWidget->DrawChildren();
+    if (redrawState == Drawing && !mainWidget->IsTreeDirty())
+        redrawState = FlushNeeded;
 }
 
 void WidgetManager::PostEvent(int32_t type, int64_t param, int32_t detail) {

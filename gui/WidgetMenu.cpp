@@ -11,7 +11,8 @@ WidgetMenu::WidgetMenu(Widget* parent) : WidgetControl(parent) {
 }
 
 WidgetMenu::~WidgetMenu() {
-    for (AbstractMenuItem* item : items) delete item;
+    for (AbstractMenuItem* item : items)
+        delete item;
     items.clear();
 }
 
@@ -22,27 +23,32 @@ void WidgetMenu::AddItem(AbstractMenuItem* item) {
 }
 
 int32_t WidgetMenu::SelectedValue() const {
-    if (selected < 0 || static_cast<size_t>(selected) >= items.size()) return -1;
+    if (selected < 0 || static_cast<size_t>(selected) >= items.size())
+        return -1;
     return items[static_cast<size_t>(selected)]->value;
 }
 
 bool WidgetMenu::OnEvent(const Event& e) {
-    if (e.type != evStep) return false;
+    if (e.type != evStep)
+        return false;
     const int64_t n = e.Steps();
     const int64_t count = static_cast<int64_t>(items.size());
     if (count > 0 && n > 0) {
         selected = static_cast<int32_t>(std::min<int64_t>(selected + n, count - 1));
-        if (firstVisible + VisibleRows() <= selected) firstVisible = selected - VisibleRows() + 1;
+        if (firstVisible + VisibleRows() <= selected)
+            firstVisible = selected - VisibleRows() + 1;
     } else if (count > 0 && n < 0) {
         selected = static_cast<int32_t>(std::max<int64_t>(selected + n, 0));
-        if (firstVisible > selected) firstVisible = selected;
+        if (firstVisible > selected)
+            firstVisible = selected;
     }
     SetDirty(true);
     return true;
 }
 
 void WidgetMenu::Draw() {
-    if (!IsDirty()) return;
+    if (!IsDirty())
+        return;
     Painter p(this);
     p.SetFillColour(backgroundColour);
     p.SetPenColour(textColour);
@@ -58,12 +64,15 @@ void WidgetMenu::Draw() {
     const int32_t count = static_cast<int32_t>(items.size());
     int32_t itemWidth = area.Width();
     if (rows < count) {
-        const Rect track = Rect::FromEdges(area.right - scrollBarWidth, area.top + 1, area.right, area.bottom - 1);
+        const Rect track =
+            Rect::FromEdges(area.right - scrollBarWidth, area.top + 1, area.right, area.bottom - 1);
         p.DrawRect(track, 1, 0, 0, 0);
         const float perItem = static_cast<float>(track.Height()) / static_cast<float>(count);
-        const int32_t thumbTop = static_cast<int32_t>(static_cast<float>(track.top) + static_cast<float>(firstVisible) * perItem);
+        const int32_t thumbTop = static_cast<int32_t>(static_cast<float>(track.top) +
+                                                      static_cast<float>(firstVisible) * perItem);
         const int32_t thumbLength = static_cast<int32_t>(static_cast<float>(rows) * perItem);
-        p.DrawRect(Rect::FromEdges(track.left, thumbTop, track.right, thumbTop + thumbLength - 1), track.Width(), 0, 0, 0);
+        p.DrawRect(Rect::FromEdges(track.left, thumbTop, track.right, thumbTop + thumbLength - 1),
+                   track.Width(), 0, 0, 0);
         itemWidth = area.Width() - scrollBarWidth - 1;
     }
     p.SelectFont(fontId);
@@ -74,9 +83,11 @@ void WidgetMenu::Draw() {
             // A 3-pixel frame in the focus frame colour around a two-tone row.
             p.SetPenColour(focusFrameColour);
             p.SetFillColour(selectionTopColour);
-            p.DrawRect(Rect::FromEdges(row.left, row.top + 1, row.right, row.top + rowHeight / 2), 3, 3, 3, 0);
+            p.DrawRect(Rect::FromEdges(row.left, row.top + 1, row.right, row.top + rowHeight / 2),
+                       3, 3, 3, 0);
             p.SetFillColour(selectionBottomColour);
-            p.DrawRect(Rect::FromEdges(row.left, row.top + rowHeight / 2, row.right, row.bottom), 3, 0, 3, 3);
+            p.DrawRect(Rect::FromEdges(row.left, row.top + rowHeight / 2, row.right, row.bottom), 3,
+                       0, 3, 3);
         }
         p.SetFillColour(backgroundColour);
         p.SetPenColour(textColour);

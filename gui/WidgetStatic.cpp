@@ -4,11 +4,13 @@ namespace gui {
 
 WidgetStatic::WidgetStatic(const std::string& t, Widget* parent) : Widget(parent), text(t) {
     fontId = 0;
-    if (parent != nullptr) backgroundColour = parent->BackgroundColour();
+    if (parent != nullptr)
+        backgroundColour = parent->BackgroundColour();
 }
 
 void WidgetStatic::Draw() {
-    if (!IsDirty()) return;
+    if (!IsDirty())
+        return;
     if (text.empty()) {
         SetDirty(false);  // whatever was there stays
         return;

@@ -7,7 +7,9 @@
 namespace platform {
 
 FrameRecorder::FrameRecorder(const std::string& dir, int width, int height, int lineLength)
-    : dir_(dir), width_(width), height_(height), lineLength_(lineLength), writer_([this] { Write(); }) {}
+    : dir_(dir), width_(width), height_(height), lineLength_(lineLength), writer_([this] {
+          Write();
+      }) {}
 
 FrameRecorder::~FrameRecorder() {
     {
@@ -34,7 +36,8 @@ void FrameRecorder::Write() {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         changed_.wait(hold, [this] { return stop_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;  // stopped with nothing left
+        if (waiting_.empty())
+            return;  // stopped with nothing left
         std::vector<uint8_t> frame = std::move(waiting_.front());
         waiting_.pop_front();
         writing_ = true;

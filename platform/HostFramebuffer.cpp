@@ -15,7 +15,8 @@ constexpr int kFakeDescriptor = 1000;  // never used for a real call
 }
 
 HostFramebuffer::HostFramebuffer(const Config& config) : config_(config) {
-    if (config_.lineLength <= 0) config_.lineLength = config_.width * 2;
+    if (config_.lineLength <= 0)
+        config_.lineLength = config_.width * 2;
     if (!config_.framesDir.empty()) {
         frames_ = std::make_unique<FrameRecorder>(config_.framesDir, config_.width, config_.height,
                                                   config_.lineLength);
@@ -84,7 +85,8 @@ void* HostFramebuffer::Map(size_t length) {
 
 void HostFramebuffer::Written(int x, int y, int width, int height) {
     // Only areas inside the mapped picture count; anything else would be a fault of the caller.
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > config_.width || y + height > config_.height) {
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > config_.width ||
+        y + height > config_.height) {
         return;
     }
     written_.push_back({x, y, width, height});
@@ -96,26 +98,32 @@ void HostFramebuffer::Flushed() {
     {
         std::lock_guard<std::mutex> hold(shownLock_);
         const size_t lineLength = static_cast<size_t>(config_.lineLength);
-        if (written_.empty() || shown_.size() != memory_.size() || memory_.size() < lineLength * config_.height) {
+        if (written_.empty() || shown_.size() != memory_.size() ||
+            memory_.size() < lineLength * config_.height) {
             shown_ = memory_;  // a flush that did not say what it wrote shows everything
         } else {
             for (const Area& a : written_) {
                 for (int y = a.y; y < a.y + a.height; ++y) {
-                    const size_t at = static_cast<size_t>(y) * lineLength + static_cast<size_t>(a.x) * 2;
-                    std::memcpy(shown_.data() + at, memory_.data() + at, static_cast<size_t>(a.width) * 2);
+                    const size_t at =
+                        static_cast<size_t>(y) * lineLength + static_cast<size_t>(a.x) * 2;
+                    std::memcpy(shown_.data() + at, memory_.data() + at,
+                                static_cast<size_t>(a.width) * 2);
                 }
             }
         }
     }
     written_.clear();
-    if (flushListener_) flushListener_(memory_);
-    if (frames_ == nullptr || memory_ == lastFrame_) return;
+    if (flushListener_)
+        flushListener_(memory_);
+    if (frames_ == nullptr || memory_ == lastFrame_)
+        return;
     lastFrame_ = memory_;
     frames_->Record(memory_);
 }
 
 void HostFramebuffer::FinishFrames() {
-    if (frames_ != nullptr) frames_->Finish();
+    if (frames_ != nullptr)
+        frames_->Finish();
 }
 
 std::vector<uint8_t> HostFramebuffer::LastFlushed() {
@@ -125,9 +133,9 @@ std::vector<uint8_t> HostFramebuffer::LastFlushed() {
 
 bool HostFramebuffer::WriteScreenshot(const std::string& path) {
     std::vector<uint8_t> picture = LastFlushed();
-    if (picture.size() < static_cast<size_t>(config_.lineLength) * config_.height) return false;
-    return WriteRgb565Png(path, picture.data(), config_.width, config_.height,
-                          config_.lineLength);
+    if (picture.size() < static_cast<size_t>(config_.lineLength) * config_.height)
+        return false;
+    return WriteRgb565Png(path, picture.data(), config_.width, config_.height, config_.lineLength);
 }
 
 }  // namespace platform

@@ -70,7 +70,7 @@ private:
     std::vector<uint8_t> lastFrame_;
     std::unique_ptr<FrameRecorder> frames_;  // none without a frames folder
     FlushListener flushListener_;
-    std::vector<Area> written_;              // since the last flush notice
+    std::vector<Area> written_;  // since the last flush notice
     std::atomic<uint64_t> bytesFlushed_{0};
     std::atomic<uint64_t> flushes_{0};
 };

@@ -10,7 +10,8 @@
 namespace platform {
 
 HostMounts::HostMounts(std::string root) : root_(std::move(root)) {
-    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    while (root_.size() > 1 && root_.back() == '/')
+        root_.pop_back();
 }
 
 bool HostMounts::Resolve(const std::string& devicePath, bool followFinal,
@@ -19,7 +20,8 @@ bool HostMounts::Resolve(const std::string& devicePath, bool followFinal,
         const std::string host = ToHost(path, nullptr);
         char buffer[4096];
         const ssize_t n = ::readlink(host.c_str(), buffer, sizeof(buffer));
-        if (n < 0) return false;
+        if (n < 0)
+            return false;
         target->assign(buffer, static_cast<size_t>(n));
         return true;
     };
@@ -31,16 +33,18 @@ std::string HostMounts::ToHost(const std::string& resolved, int* mountIndex) con
     size_t bestLength = 0;
     for (size_t i = 0; i < bindings_.size(); ++i) {
         const std::string& point = bindings_[i].point;
-        const bool under = resolved == point ||
-                           (resolved.compare(0, point.size(), point) == 0 &&
-                            resolved.size() > point.size() && resolved[point.size()] == '/');
+        const bool under =
+            resolved == point || (resolved.compare(0, point.size(), point) == 0 &&
+                                  resolved.size() > point.size() && resolved[point.size()] == '/');
         if (under && point.size() >= bestLength) {
             best = static_cast<int>(i);
             bestLength = point.size();
         }
     }
-    if (mountIndex != nullptr) *mountIndex = best;
-    if (best < 0) return resolved == "/" ? root_ : root_ + resolved;
+    if (mountIndex != nullptr)
+        *mountIndex = best;
+    if (best < 0)
+        return resolved == "/" ? root_ : root_ + resolved;
     return bindings_[best].source + resolved.substr(bestLength);
 }
 
@@ -87,9 +91,11 @@ int HostMounts::Mount(const std::string& device, const std::string& mountPoint) 
 int HostMounts::Unmount(const std::string& mountPoint) {
     std::lock_guard<std::mutex> hold(lock_);
     std::string resolved;
-    if (!Resolve(mountPoint, true, &resolved)) return -1;
+    if (!Resolve(mountPoint, true, &resolved))
+        return -1;
     for (size_t i = 0; i < bindings_.size(); ++i) {
-        if (bindings_[i].point != resolved) continue;
+        if (bindings_[i].point != resolved)
+            continue;
         for (const Binding& other : bindings_) {
             if (other.point.size() > resolved.size() &&
                 other.point.compare(0, resolved.size() + 1, resolved + "/") == 0) {
@@ -114,7 +120,8 @@ void HostMounts::StreamOpened(FILE* stream, const std::string& devicePath) {
     std::lock_guard<std::mutex> hold(lock_);
     std::string resolved;
     int index = -1;
-    if (Resolve(devicePath, true, &resolved)) ToHost(resolved, &index);
+    if (Resolve(devicePath, true, &resolved))
+        ToHost(resolved, &index);
     openStreams_[stream] = index < 0 ? std::string() : bindings_[index].point;
 }
 

@@ -42,7 +42,7 @@ private:
     std::string root_;
     std::vector<Binding> bindings_;
     std::map<FILE*, std::string> openStreams_;  // stream -> mount point it lies on ("" = root)
-    mutable std::mutex lock_;                    // guards bindings_ and openStreams_
+    mutable std::mutex lock_;                   // guards bindings_ and openStreams_
 };
 
 }  // namespace platform

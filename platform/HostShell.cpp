@@ -23,7 +23,8 @@ std::string EscapeForShell(const std::string& word) {
     for (char c : word) {
         const bool plain = std::isalnum(static_cast<unsigned char>(c)) ||
                            std::strchr("/._-+,:=@%*?[]", c) != nullptr;
-        if (!plain) out += '\\';
+        if (!plain)
+            out += '\\';
         out += c;
     }
     return out;
@@ -60,13 +61,16 @@ int HostShell::Run(const std::string& command) const {
     const char* argv[] = {"sh", "-c", rewritten.c_str(), nullptr};
     const char* env[] = {path.c_str(), "HOME=/", nullptr};
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, "/bin/sh", &actions, nullptr,
-                                      const_cast<char* const*>(argv), const_cast<char* const*>(env));
+    const int spawned =
+        ::posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv),
+                      const_cast<char* const*>(env));
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    if (spawned != 0)
+        return -1;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR)
+            return -1;
     }
     return status;
 }

@@ -17,7 +17,9 @@ HostSystem::HostSystem(const std::string& root, const HostFramebuffer::Config& f
                        double clockRate)
     : framebuffer_(framebuffer), clock_(clockRate), mounts_(root), shell_(mounts_) {}
 
-int HostSystem::OpenFramebuffer(const char*) { return framebuffer_.Open(); }
+int HostSystem::OpenFramebuffer(const char*) {
+    return framebuffer_.Open();
+}
 
 int HostSystem::QueryFixedInfo(int, fb_fix_screeninfo* info) {
     return framebuffer_.QueryFixed(info);
@@ -27,13 +29,17 @@ int HostSystem::QueryVariableInfo(int, fb_var_screeninfo* info) {
     return framebuffer_.QueryVariable(info);
 }
 
-void* HostSystem::MapFramebuffer(int, size_t length) { return framebuffer_.Map(length); }
+void* HostSystem::MapFramebuffer(int, size_t length) {
+    return framebuffer_.Map(length);
+}
 
 void HostSystem::FramebufferWritten(int x, int y, int width, int height) {
     framebuffer_.Written(x, y, width, height);
 }
 
-void HostSystem::FramebufferFlushed() { framebuffer_.Flushed(); }
+void HostSystem::FramebufferFlushed() {
+    framebuffer_.Flushed();
+}
 
 int HostSystem::OpenInput(const char* path) {
     return ::open(mounts_.Translate(path, true).c_str(), O_RDONLY);
@@ -52,11 +58,17 @@ int HostSystem::Mount(const char* source, const char* target, const char*, unsig
     return mounts_.Mount(source, target);
 }
 
-int HostSystem::Unmount(const char* target) { return mounts_.Unmount(target); }
+int HostSystem::Unmount(const char* target) {
+    return mounts_.Unmount(target);
+}
 
-int HostSystem::Shell(const char* command) { return shell_.Run(command); }
+int HostSystem::Shell(const char* command) {
+    return shell_.Run(command);
+}
 
-timespec HostSystem::MonotonicNow() { return clock_.Now(); }
+timespec HostSystem::MonotonicNow() {
+    return clock_.Now();
+}
 
 std::string HostSystem::Translate(const std::string& path, bool followFinal) {
     return mounts_.Translate(path, followFinal);
@@ -64,13 +76,15 @@ std::string HostSystem::Translate(const std::string& path, bool followFinal) {
 
 FILE* HostSystem::OpenStream(const char* path, const char* mode) {
     FILE* stream = std::fopen(mounts_.Translate(path, true).c_str(), mode);
-    if (stream != nullptr) mounts_.StreamOpened(stream, path);
+    if (stream != nullptr)
+        mounts_.StreamOpened(stream, path);
     return stream;
 }
 
 FILE* HostSystem::OpenRegularStream(const char* path) {
     FILE* stream = OpenRegularNoFollow(mounts_.Translate(path, false).c_str());
-    if (stream != nullptr) mounts_.StreamOpened(stream, path);
+    if (stream != nullptr)
+        mounts_.StreamOpened(stream, path);
     return stream;
 }
 
@@ -79,16 +93,25 @@ int HostSystem::CloseStream(FILE* stream) {
     return std::fclose(stream);
 }
 
-int HostSystem::SyncStream(FILE* stream) { return SyncStreamData(stream); }
+int HostSystem::SyncStream(FILE* stream) {
+    return SyncStreamData(stream);
+}
 
-int HostSystem::StartWriteBack(FILE* stream) { return StartStreamWriteBack(stream); }
+int HostSystem::StartWriteBack(FILE* stream) {
+    return StartStreamWriteBack(stream);
+}
 
-int HostSystem::SyncFileSystem(const char* path) { return SyncFileSystemOf(mounts_.Translate(path, true).c_str()); }
+int HostSystem::SyncFileSystem(const char* path) {
+    return SyncFileSystemOf(mounts_.Translate(path, true).c_str());
+}
 
-bool HostSystem::IsFatFileSystem(const char* path) { return IsOnFat(mounts_.Translate(path, true).c_str()); }
+bool HostSystem::IsFatFileSystem(const char* path) {
+    return IsOnFat(mounts_.Translate(path, true).c_str());
+}
 
 int HostSystem::Rename(const char* from, const char* to) {
-    return std::rename(mounts_.Translate(from, false).c_str(), mounts_.Translate(to, false).c_str());
+    return std::rename(mounts_.Translate(from, false).c_str(),
+                       mounts_.Translate(to, false).c_str());
 }
 
 int HostSystem::SyncDirectory(const char* path) {

@@ -17,6 +17,8 @@ System& Current() {
     return *installed;
 }
 
-void Install(System* system) { installed = system; }
+void Install(System* system) {
+    installed = system;
+}
 
 }  // namespace platform

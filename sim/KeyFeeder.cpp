@@ -20,13 +20,16 @@ KeyFeeder::KeyFeeder(const std::string& root, const KeyScript& script, ConsoleRe
 bool KeyFeeder::Start(std::string* error) {
     struct stat info {};
     const std::string event2 = root_ + "/dev/event2", event1 = root_ + "/dev/event1";
-    const bool have2 = ::lstat(event2.c_str(), &info) == 0, have1 = ::lstat(event1.c_str(), &info) == 0;
+    const bool have2 = ::lstat(event2.c_str(), &info) == 0,
+               have1 = ::lstat(event1.c_str(), &info) == 0;
     if (have2 || have1) {
         // The root's own device gives the keys; a script may still wait and stop.
         for (const KeyScript::Step& step : script_.steps) {
             if (step.kind == KeyScript::Step::Key) {
-                *error = "--keys with key names needs the simulator's own key device, but the root already has " +
-                         (have2 ? event2 : event1);
+                *error =
+                    "--keys with key names needs the simulator's own key device, but the root "
+                    "already has " +
+                    (have2 ? event2 : event1);
                 return false;
             }
         }
@@ -55,7 +58,8 @@ bool KeyFeeder::Start(std::string* error) {
 }
 
 void KeyFeeder::StartScript() {
-    if (script_.steps.empty()) return;
+    if (script_.steps.empty())
+        return;
     player_ = std::thread([this] { Play(); });
     player_.detach();  // dropped with the rest of the script when the program exits
 }
@@ -73,13 +77,15 @@ void KeyFeeder::Play() {
     for (const KeyScript::Step& step : script_.steps) {
         switch (step.kind) {
             case KeyScript::Step::Key:
-                if (!WriteKey(step.code, 1) || !WriteKey(step.code, 0)) return;
+                if (!WriteKey(step.code, 1) || !WriteKey(step.code, 0))
+                    return;
                 break;
             case KeyScript::Step::Wait:
                 std::this_thread::sleep_for(std::chrono::milliseconds(step.waitMs));
                 break;
             case KeyScript::Step::Until:
-                if (!console_->WaitFor(step.text)) return;
+                if (!console_->WaitFor(step.text))
+                    return;
                 break;
             case KeyScript::Step::Stop:
                 stop_();
@@ -89,8 +95,10 @@ void KeyFeeder::Play() {
 }
 
 void KeyFeeder::CleanUp() {
-    if (!madeFifo_.empty()) ::unlink(madeFifo_.c_str());
-    if (!madeDir_.empty()) ::rmdir(madeDir_.c_str());
+    if (!madeFifo_.empty())
+        ::unlink(madeFifo_.c_str());
+    if (!madeDir_.empty())
+        ::rmdir(madeDir_.c_str());
     madeFifo_.clear();
     madeDir_.clear();
 }

@@ -15,7 +15,8 @@ class ConsoleRelay;
 // of records, say) is read as it is; a script of waits and stops still runs beside it.
 class KeyFeeder {
 public:
-    KeyFeeder(const std::string& root, const KeyScript& script, ConsoleRelay* console, std::function<void()> stop);
+    KeyFeeder(const std::string& root, const KeyScript& script, ConsoleRelay* console,
+              std::function<void()> stop);
 
     // Makes the FIFO if needed; false with a reason on failure.
     bool Start(std::string* error);

@@ -39,7 +39,8 @@ bool Words(const std::string& script, std::vector<std::string>* words, std::stri
 
 bool KeyScript::Parse(const std::string& script, std::string* error) {
     std::vector<std::string> words;
-    if (!Words(script, &words, error)) return false;
+    if (!Words(script, &words, error))
+        return false;
     for (const std::string& word : words) {
         Step step;
         step.kind = Step::Key;

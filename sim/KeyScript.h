@@ -10,9 +10,9 @@
 struct KeyScript {
     struct Step {
         enum Kind { Key, Wait, Until, Stop } kind = Key;
-        uint16_t code = 0;   // Key: the Linux key code
-        long waitMs = 0;     // Wait
-        std::string text;    // Until
+        uint16_t code = 0;  // Key: the Linux key code
+        long waitMs = 0;    // Wait
+        std::string text;   // Until
     };
 
     std::vector<Step> steps;

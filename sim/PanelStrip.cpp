@@ -36,7 +36,8 @@ PanelStrip::PanelStrip(int displayWidth, bool keysEnabled) : keysEnabled_(keysEn
     auto font = std::make_unique<gui::Font>();
     font->LoadQuietly(gui::kBuiltinFont, gui::kBuiltinFontSize);
     for (const PanelKey& k : kPanelKeys) {
-        if (k.button) buttons_.push_back({k.name, k.code, {}});
+        if (k.button)
+            buttons_.push_back({k.name, k.code, {}});
     }
     lineHeight_ = gui::TextBounds(*font, "Ag").Height() + kLineSpacing;
     height_ = std::max(kButtonHeight, static_cast<int>(kLines) * lineHeight_) + 2 * kMargin;

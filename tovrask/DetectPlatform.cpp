@@ -49,12 +49,16 @@ void DetectFromCommandLine(const char* data, int length, PlatformInfo& platform)
 }
 
 bool DetectFromCpuInfoLine(const char* line, PlatformInfo& platform) {
-    if (!StartsWith(line, "Hardware")) return false;
+    if (!StartsWith(line, "Hardware"))
+        return false;
     const char* p = line + 8;
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (*p != ':') return false;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p != ':')
+        return false;
     ++p;
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     if (StartsWith(p, "IGEP")) {
         platform.cpuType = 2;
     } else if (StartsWith(p, "Gumstix")) {
@@ -71,7 +75,8 @@ void DetectPlatform(PlatformInfo& platform) {
     file::FileC file;
     char text[kCommandLineBytes];
     int length = 0;
-    if (file.Open("/proc/cmdline", "r")) length = file.Read(text, kCommandLineBytes);
+    if (file.Open("/proc/cmdline", "r"))
+        length = file.Read(text, kCommandLineBytes);
     DetectFromCommandLine(text, length, platform);
     file.Close();
 
@@ -86,11 +91,13 @@ void DetectPlatform(PlatformInfo& platform) {
             char c;
             more = file.Read(&c, 1) == 1;
             if (more && c != '\n' && c != '\0') {
-                if (used < kLineBytes - 1) line[used++] = c;
+                if (used < kLineBytes - 1)
+                    line[used++] = c;
                 continue;
             }
             line[used] = '\0';
-            if (DetectFromCpuInfoLine(line, platform)) break;
+            if (DetectFromCpuInfoLine(line, platform))
+                break;
             used = 0;
         }
         file.Close();

@@ -10,7 +10,8 @@ Dialog::Dialog(int32_t width, int32_t height, const std::string& t, gui::Widget*
 }
 
 void Dialog::Draw() {
-    if (!IsDirty()) return;
+    if (!IsDirty())
+        return;
     gui::Painter p(this);
     p.SetPenColour(titleColour);
     p.SetFillColour(titleColour);

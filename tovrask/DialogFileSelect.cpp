@@ -26,7 +26,8 @@ DialogFileSelect::DialogFileSelect(const std::vector<std::string>& names, int32_
 }
 
 bool DialogFileSelect::OnEvent(const Event& e) {
-    if (e.type != evEnter) return false;
+    if (e.type != evEnter)
+        return false;
     std::printf("File selected.\n");
     PostEvent(evFileSelected, choiceMenu->SelectedValue(), 0);
     return true;

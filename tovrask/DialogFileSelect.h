@@ -14,7 +14,8 @@ namespace tovrask {
 class DialogFileSelect : public Dialog {
 public:
     // The screen's width is not used: the dialog's width is fixed, its height follows the screen's.
-    DialogFileSelect(const std::vector<std::string>& names, int32_t width, int32_t height, gui::Widget* parent);
+    DialogFileSelect(const std::vector<std::string>& names, int32_t width, int32_t height,
+                     gui::Widget* parent);
 
     bool OnEvent(const Event& e) override;
 

@@ -41,7 +41,8 @@ uint32_t DialogPassword::CodeValue(const std::string& text) {
 }
 
 bool DialogPassword::OnEvent(const Event& e) {
-    if (e.type != evEnter) return false;  // ESC goes on to the main widget
+    if (e.type != evEnter)
+        return false;  // ESC goes on to the main widget
     std::printf("Password entered.\n");
     std::string text;
     editBox->GetText(text);

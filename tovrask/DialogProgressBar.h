@@ -12,7 +12,8 @@ namespace tovrask {
 // A label and a bar from 0 to a maximum.
 class DialogProgressBar : public Dialog {
 public:
-    DialogProgressBar(const std::string& title, const std::string& text, int32_t maximum, gui::Widget* parent);
+    DialogProgressBar(const std::string& title, const std::string& text, int32_t maximum,
+                      gui::Widget* parent);
 
     void SetProgress(int value) { progressBar->SetValue(value); }
 

@@ -40,7 +40,8 @@ WidgetMain::WidgetMain(const PlatformInfo* info, int32_t width, int32_t height)
     std::printf("Created possible block devices.\n");
     bundle = std::make_unique<BundleReader>(kBundleReserve);
     bundle->SetDestinationRoot(mounts[kMountNand]->directory);
-    installation = std::make_unique<Installation>(*bundle, *mounts[kMountNand], *mounts[kMountBoot]);
+    installation =
+        std::make_unique<Installation>(*bundle, *mounts[kMountNand], *mounts[kMountBoot]);
     textColour = 0x00FFFFFF;
     backgroundColour = 0x00000000;
     focusFrameColour = 0x00FFFF00;
@@ -52,14 +53,18 @@ WidgetMain::WidgetMain(const PlatformInfo* info, int32_t width, int32_t height)
 
 WidgetMain::~WidgetMain() = default;
 
-void WidgetMain::Stamp() { stateTime = gui::NowMs(); }
+void WidgetMain::Stamp() {
+    stateTime = gui::NowMs();
+}
 
 int32_t WidgetMain::Elapsed() const {
-    return static_cast<int32_t>(static_cast<uint32_t>(gui::NowMs()) - static_cast<uint32_t>(stateTime));
+    return static_cast<int32_t>(static_cast<uint32_t>(gui::NowMs()) -
+                                static_cast<uint32_t>(stateTime));
 }
 
 void WidgetMain::CloseDialog() {
-    if (dialog != nullptr) DeleteChild(dialog);
+    if (dialog != nullptr)
+        DeleteChild(dialog);
     dialog = nullptr;
 }
 
@@ -80,7 +85,8 @@ void WidgetMain::ShowResult(int status, const char* success, const char* failure
 }
 
 void WidgetMain::SetProgress(int value) {
-    if (auto* progress = dynamic_cast<DialogProgressBar*>(dialog)) progress->SetProgress(value);
+    if (auto* progress = dynamic_cast<DialogProgressBar*>(dialog))
+        progress->SetProgress(value);
 }
 
 std::string WidgetMain::BundleName() const {
@@ -99,27 +105,31 @@ void WidgetMain::CreateBackground() {
     const gui::Pixmap16 mark(small ? gui::kMarkSmall : gui::kMarkLarge);
     background = std::make_unique<gui::Pixmap16>(gui::Size{w, h});
     background->Fill(0);
-    background->DrawPixmap(gui::Point((w - emblem.width) / 2,
-                                      static_cast<int32_t>(static_cast<double>(h) * 0.4 - (emblem.height / 2))),
-                           emblem);
+    background->DrawPixmap(
+        gui::Point((w - emblem.width) / 2,
+                   static_cast<int32_t>(static_cast<double>(h) * 0.4 - (emblem.height / 2))),
+        emblem);
     background->DrawPixmap(gui::Point(w - mark.width - 7, h - mark.height - 7), mark);
 }
 
 void WidgetMain::LoadLogo(const std::string& directory) {
     gui::Image logo;
-    if (!logo.Load(directory + "/arvel/Logo.img")) return;  // the loader has said why
+    if (!logo.Load(directory + "/arvel/Logo.img"))
+        return;  // the loader has said why
     std::printf("Logo image loaded. Size (%i,%i)\n", logo.width, logo.height);
     background->DrawImage(gui::Point(20, background->height - logo.height - 20), logo);
 }
 
 void WidgetMain::Draw() {
-    if (!IsDirty()) return;
+    if (!IsDirty())
+        return;
     gui::Painter p(this);
     if (backgroundOrigin != gui::Point(0, 0)) {
         p.SetPenColour(0x00000000);
         p.DrawRect(rect, rect.Width(), rect.Height(), -1, -1);
     }
-    if (background != nullptr) p.DrawPixmap(backgroundOrigin, *background);
+    if (background != nullptr)
+        p.DrawPixmap(backgroundOrigin, *background);
     // No font is selected here: the lines show once a dialog has selected one.
     char line[35];
     std::snprintf(line, sizeof(line), "Tovrask v%d.%d, %s", 1, 0, "Jan 14 2015");
@@ -189,7 +199,8 @@ void WidgetMain::Step() {
             RedrawAll();
             break;
         case sMessage:
-            if (Elapsed() <= kMessageMs) break;
+            if (Elapsed() <= kMessageMs)
+                break;
             CloseDialog();
             RedrawAll();
             m_eState = sInit;  // everything is looked at again from the start
@@ -249,17 +260,20 @@ void WidgetMain::StepInit() {
     }
     m_eState = sLoadApp;
     Stamp();
-    std::printf("Init: App file found, size is %d MB.\n", static_cast<int>(appFile.Size() / 1048576));
+    std::printf("Init: App file found, size is %d MB.\n",
+                static_cast<int>(appFile.Size() / 1048576));
     appFile.Seek(0);
 }
 
 void WidgetMain::LoadAppStep() {
-    if (appFile.Read(scratch_.data(), kLoadChunk) == kLoadChunk) return;
+    if (appFile.Read(scratch_.data(), kLoadChunk) == kLoadChunk)
+        return;
     const int32_t t = Elapsed();
     const int64_t size = appFile.Size();
     appFile.Close();
     // A load too quick to measure has no speed to show rather than a division by zero.
-    const uint32_t speed = t > 0 ? static_cast<uint32_t>(static_cast<uint64_t>(size) / static_cast<uint32_t>(t)) : 0;
+    const uint32_t speed =
+        t > 0 ? static_cast<uint32_t>(static_cast<uint64_t>(size) / static_cast<uint32_t>(t)) : 0;
     std::printf("Load complete in %dms, avarage speed %d kB/s. %d\n", t, static_cast<int>(speed),
                 static_cast<int>(size));
     appPresent = true;
@@ -274,7 +288,8 @@ void WidgetMain::StepUpgrade() {
     if (const char* directory = mounts[kMountNand]->Mount()) {
         if (appFile.Open(std::string(directory) + "/etc/zup_version", "r")) {
             char line[32];
-            if (appFile.ReadLine(line, sizeof(line)) != nullptr) installedVersion = line;
+            if (appFile.ReadLine(line, sizeof(line)) != nullptr)
+                installedVersion = line;
         }
     }
     RedrawAll();
@@ -308,7 +323,8 @@ void WidgetMain::ScanUpdateFiles() {
         return;
     }
     while (const dirent* entry = ::readdir(listing)) {
-        if (bundle::IsListedName(entry->d_name)) updateFiles.push_back(entry->d_name);
+        if (bundle::IsListedName(entry->d_name))
+            updateFiles.push_back(entry->d_name);
     }
     ::closedir(listing);
 }
@@ -344,7 +360,8 @@ void WidgetMain::StepInstallStart() {
     CloseDialog();
     const unsigned version = bundle->BundleHead().contentVersion;
     char text[25];
-    std::snprintf(text, sizeof(text), "%s v%u.%u", BundleName().c_str(), version / 100, version % 100);
+    std::snprintf(text, sizeof(text), "%s v%u.%u", BundleName().c_str(), version / 100,
+                  version % 100);
     dialog = new DialogProgressBar("Installing", text, 100, this);
     m_eState = sInstall;
     if (CaUnseenAtVerify()) {
@@ -360,7 +377,9 @@ void WidgetMain::StepInstallStart() {
     RedrawAll();
 }
 
-std::string WidgetMain::CaPath() const { return mounts[kMountNand]->directory + "/etc/zup-ca.pem"; }
+std::string WidgetMain::CaPath() const {
+    return mounts[kMountNand]->directory + "/etc/zup-ca.pem";
+}
 
 bool WidgetMain::HoldsCa() const {
     struct stat info {};
@@ -377,7 +396,8 @@ bool WidgetMain::CaUnseenAtVerify() {
 
 void WidgetMain::VerifyFailed(int code) {
     std::printf("Verify error %d.\n", code);
-    ShowMessageAndWait("Warning", code == kErrorSignature ? "Update file signature\nERROR." : "Update file checksum\nERROR.");
+    ShowMessageAndWait("Warning", code == kErrorSignature ? "Update file signature\nERROR."
+                                                          : "Update file checksum\nERROR.");
     mounts[kMountUsb]->Unmount();
     mounts[kMountNand]->Unmount();
 }
@@ -422,25 +442,30 @@ void WidgetMain::StepInstallDone() {
 }
 
 void WidgetMain::StepFormat() {
-    if (Elapsed() <= kFormatDelayMs) return;  // the message reaches the screen before the erase
+    if (Elapsed() <= kFormatDelayMs)
+        return;  // the message reaches the screen before the erase
     // The block device's name becomes the flash device's: /dev/mtdblock4 -> /dev/mtd4.
     std::string command = "flash_eraseall " + mounts[kMountNand]->device;
-    if (command.size() >= 6) command.erase(command.size() - 6, 5);
+    if (command.size() >= 6)
+        command.erase(command.size() - 6, 5);
     std::printf("Filesystem format: %s\n", command.c_str());
     ShowResult(platform::Current().Shell(command.c_str()), "Format success.", "Format FAILED.");
     appPresent = false;
 }
 
 bool WidgetMain::OnMenuStart() {
-    if (!appPresent) return false;
+    if (!appPresent)
+        return false;
     mounts[kMountUsb]->Unmount();
     const char* directory = mounts[kMountNand]->Mount();
-    if (directory == nullptr) return true;  // no marker can be written: stay in the menu
+    if (directory == nullptr)
+        return true;  // no marker can be written: stay in the menu
     const std::string skipPath = std::string(directory) + "/etc/skip-update";
     if (appFile.Open(skipPath, "r")) {
         appFile.Close();
     } else {
-        if (appFile.Open(skipPath, "w")) appFile.Write("1", 1);
+        if (appFile.Open(skipPath, "w"))
+            appFile.Write("1", 1);
         appFile.Close();
         platform::Current().Sync();
     }
@@ -451,17 +476,20 @@ bool WidgetMain::OnMenuStart() {
 bool WidgetMain::OnPassword(int64_t param) {
     const uint64_t code = static_cast<uint64_t>(param);
     if (code == access_codes::kReset) {
-        if (m_eState == sResetPassword) m_eState = sFormatStart;
+        if (m_eState == sResetPassword)
+            m_eState = sFormatStart;
     } else if (code == access_codes::kShell) {
         platform::Current().Shell("exec sh");
     } else if (code == access_codes::kRepartition) {
         platform::Current().Shell("exec repartion");
     } else if (code == access_codes::kCleanup) {
         const char* directory = mounts[kMountMaps]->Mount();
-        if (directory == nullptr) return true;
+        if (directory == nullptr)
+            return true;
         const std::string command = std::string("rm -rf ") + directory + "/*";
         std::printf("Deleting mass storage: %s\n", command.c_str());
-        ShowResult(platform::Current().Shell(command.c_str()), "Cleanup completed.", "Cleanup FAILED.");
+        ShowResult(platform::Current().Shell(command.c_str()), "Cleanup completed.",
+                   "Cleanup FAILED.");
     } else if (code != access_codes::kAccepted1 && code != access_codes::kAccepted2) {
         m_eState = sPasswordInvalid;
     }
@@ -486,7 +514,8 @@ bool WidgetMain::OnEvent(const Event& e) {
     if (m_eState == sFileSelect) {
         if (e.type == evFileSelected) {
             // Only an entry of the list can be installed.
-            if (e.param < 0 || static_cast<uint64_t>(e.param) >= updateFiles.size()) return false;
+            if (e.param < 0 || static_cast<uint64_t>(e.param) >= updateFiles.size())
+                return false;
             bundlePathText = updateFiles[static_cast<size_t>(e.param)];
             m_eState = sVerifyStart;
         } else if (e.type == evCancel) {

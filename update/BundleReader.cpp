@@ -152,7 +152,8 @@ void BundleReader::HoldBack(const std::string& path, const std::string& held,
     heldPath = Components(path);
     heldAs = Components(held);
     reservedPaths.clear();
-    for (const std::string& name : reserved) reservedPaths.push_back(Components(name));
+    for (const std::string& name : reserved)
+        reservedPaths.push_back(Components(name));
 }
 
 int BundleReader::Progress() {
@@ -705,7 +706,8 @@ int BundleReader::StepMode() {
         // A directory's link count is its subdirectories, not names shared with others.
         const bool shared = copyLinkedFiles && !S_ISDIR(info.st_mode) && info.st_nlink > 1;
         if (!shared || ChangeModeOnCopy(info))
-            (void)platform::ChangeMode(path, current.mode);  // a mode that cannot be set is no error
+            (void)platform::ChangeMode(path,
+                                       current.mode);  // a mode that cannot be set is no error
     }
     state = sNextEntry;
     return Progress();

@@ -10,9 +10,12 @@ namespace common {
 // Clamps value to [fMin, fMax]; fMin must not be greater than fMax.
 template <typename T>
 T GetMinMax(T value, T fMin, T fMax) {
-    if (!(fMin <= fMax)) AssertionFailed("fMin <= fMax", "MathEx", __LINE__, __func__);
-    if (value < fMin) return fMin;
-    if (value > fMax) return fMax;
+    if (!(fMin <= fMax))
+        AssertionFailed("fMin <= fMax", "MathEx", __LINE__, __func__);
+    if (value < fMin)
+        return fMin;
+    if (value > fMax)
+        return fMax;
     return value;
 }
 

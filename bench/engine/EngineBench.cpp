@@ -52,7 +52,8 @@ void HorizontalLines(benchmark::State& state) {
     Screen s;
     s.engine.SetPenColour(0xFFFFFFFF);
     for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) s.engine.DrawLine(0, y, kWidth - 1, y);
+        for (int y = 0; y < kHeight; ++y)
+            s.engine.DrawLine(0, y, kWidth - 1, y);
         benchmark::ClobberMemory();
     }
     Finish(state, kBytes);
@@ -64,7 +65,8 @@ void DiagonalLines(benchmark::State& state) {
     Screen s;
     s.engine.SetPenColour(0xFFFFFFFF);
     for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) s.engine.DrawLine(0, y, kWidth - 1, kHeight - 1 - y);
+        for (int y = 0; y < kHeight; ++y)
+            s.engine.DrawLine(0, y, kWidth - 1, kHeight - 1 - y);
         benchmark::ClobberMemory();
     }
     Finish(state, kBytes);

@@ -43,7 +43,8 @@ void CopyGlyphBitmaps(benchmark::State& state) {
     size_t bytes = 0;
     for (const char* p = kLine; *p != '\0'; ++p) {
         const gui::Glyph* g = s.engine.CurrentFont()->GlyphFor(static_cast<uint8_t>(*p));
-        if (g == nullptr) continue;
+        if (g == nullptr)
+            continue;
         glyphs.push_back(g);
         bytes += g->bitmap.size();
     }
@@ -51,7 +52,8 @@ void CopyGlyphBitmaps(benchmark::State& state) {
     for (auto _ : state) {
         uint8_t* out = target.data();
         for (const gui::Glyph* g : glyphs) {
-            if (!g->bitmap.empty()) std::memcpy(out, g->bitmap.data(), g->bitmap.size());
+            if (!g->bitmap.empty())
+                std::memcpy(out, g->bitmap.data(), g->bitmap.size());
             out += g->bitmap.size();
         }
         benchmark::ClobberMemory();

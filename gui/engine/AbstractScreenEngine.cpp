@@ -8,8 +8,12 @@ namespace {
 AbstractScreenEngine* processEngine = nullptr;
 }
 
-AbstractScreenEngine* Engine() { return processEngine; }
-void SetEngine(AbstractScreenEngine* engine) { processEngine = engine; }
+AbstractScreenEngine* Engine() {
+    return processEngine;
+}
+void SetEngine(AbstractScreenEngine* engine) {
+    processEngine = engine;
+}
 
 AbstractScreenEngine::~AbstractScreenEngine() = default;
 
@@ -24,7 +28,8 @@ bool AbstractScreenEngine::End() {
 }
 
 bool AbstractScreenEngine::RegisterFont(int32_t id, std::unique_ptr<Font> font) {
-    if (fonts_.count(id) != 0) return false;
+    if (fonts_.count(id) != 0)
+        return false;
     fonts_[id] = std::move(font);
     return true;
 }

@@ -16,20 +16,23 @@ public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     bool Take(size_t n, const uint8_t** out) {
-        if (n > size_ - pos_) return false;
+        if (n > size_ - pos_)
+            return false;
         *out = data_ + pos_;
         pos_ += n;
         return true;
     }
     bool U8(uint8_t* v) {
         const uint8_t* p;
-        if (!Take(1, &p)) return false;
+        if (!Take(1, &p))
+            return false;
         *v = p[0];
         return true;
     }
     bool U16(uint16_t* v) {
         const uint8_t* p;
-        if (!Take(2, &p)) return false;
+        if (!Take(2, &p))
+            return false;
         *v = static_cast<uint16_t>(p[0] | p[1] << 8);
         return true;
     }
@@ -72,9 +75,13 @@ void Font::Clear() {
     kerning_.clear();
 }
 
-bool Font::LoadFromMemory(const uint8_t* data, size_t size) { return Load(data, size, true); }
+bool Font::LoadFromMemory(const uint8_t* data, size_t size) {
+    return Load(data, size, true);
+}
 
-bool Font::LoadQuietly(const uint8_t* data, size_t size) { return Load(data, size, false); }
+bool Font::LoadQuietly(const uint8_t* data, size_t size) {
+    return Load(data, size, false);
+}
 
 bool Font::Load(const uint8_t* data, size_t size, bool report) {
     Clear();
@@ -82,23 +89,31 @@ bool Font::Load(const uint8_t* data, size_t size, bool report) {
     ByteReader in(data, size);
     const uint8_t* magic;
     uint16_t version, count, pairs;
-    if (data == nullptr || !in.Take(8, &magic) || std::memcmp(magic, kMagic, 8) != 0) return false;
+    if (data == nullptr || !in.Take(8, &magic) || std::memcmp(magic, kMagic, 8) != 0)
+        return false;
     uint8_t h, a, d;
-    if (!in.U16(&version) || !in.U8(&h) || !in.U8(&a) || !in.U8(&d)) return false;
-    if (report) std::printf("H=%u, A=%u, D=%i.\n", h, a, d);
-    if (!in.U16(&count)) return false;
-    if (report) std::printf("Glyph count %i.\n", count);
+    if (!in.U16(&version) || !in.U8(&h) || !in.U8(&a) || !in.U8(&d))
+        return false;
+    if (report)
+        std::printf("H=%u, A=%u, D=%i.\n", h, a, d);
+    if (!in.U16(&count))
+        return false;
+    if (report)
+        std::printf("Glyph count %i.\n", count);
 
     std::vector<std::unique_ptr<Glyph>> glyphs;
     glyphs.reserve(std::max<size_t>(count, kGlyphSlots));
     for (unsigned i = 0; i < count; ++i) {
         std::unique_ptr<Glyph> g;
-        if (!ReadGlyph(in, &g)) return false;
+        if (!ReadGlyph(in, &g))
+            return false;
         glyphs.push_back(std::move(g));
     }
-    if (!in.U16(&pairs)) return false;
+    if (!in.U16(&pairs))
+        return false;
     const uint8_t* raw;
-    if (!in.Take(static_cast<size_t>(pairs) * 2, &raw)) return false;
+    if (!in.Take(static_cast<size_t>(pairs) * 2, &raw))
+        return false;
     std::vector<KerningPair> kerning(pairs);
     for (unsigned i = 0; i < pairs; ++i) {
         kerning[i] = {raw[i * 2], static_cast<int8_t>(raw[i * 2 + 1])};
@@ -120,23 +135,27 @@ const Glyph* Font::GlyphFor(uint8_t code) const {
 
 int Font::Kerning(uint8_t previous, uint8_t code) const {
     const Glyph* g = GlyphFor(code);
-    if (g == nullptr) return 0;
+    if (g == nullptr)
+        return 0;
     const size_t end = std::min<size_t>(g->kerningEnd, kerning_.size());
     for (size_t i = g->kerningFirst; i < end; ++i) {
-        if (kerning_[i].left == previous) return kerning_[i].adjustment;
+        if (kerning_[i].left == previous)
+            return kerning_[i].adjustment;
     }
     return 0;
 }
 
 Rect TextBounds(const Font& font, const char* text) {
-    if (text == nullptr || text[0] == '\0') return Rect();
+    if (text == nullptr || text[0] == '\0')
+        return Rect();
     Rect box = Rect::FromEdges(0, -font.ascent, -1, (font.descent * 7) / 10);
     bool first = true;
     uint8_t previous = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         const uint8_t c = static_cast<uint8_t>(*p);
         const Glyph* g = font.GlyphFor(c);
-        if (g == nullptr) continue;
+        if (g == nullptr)
+            continue;
         box.right += (first ? 0 : font.Kerning(previous, c)) + g->advance;
         box.top = std::min<int32_t>(box.top, -g->top);
         box.bottom = std::max<int32_t>(box.bottom, g->height - g->top);

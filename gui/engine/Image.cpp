@@ -15,14 +15,15 @@ constexpr size_t kLiteralChunk = 1024;  // pixels read at a time from a literal 
 
 bool ReadU16(file::FileC& in, uint16_t* v) {
     uint8_t b[2];
-    if (in.Read(b, 2) != 2) return false;
+    if (in.Read(b, 2) != 2)
+        return false;
     *v = static_cast<uint16_t>(b[0] | b[1] << 8);
     return true;
 }
 
 uint32_t U32(const uint8_t* b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
 // Decodes run and literal packets until `count` pixels are written; false on a short file or a
@@ -32,16 +33,19 @@ bool DecodePackets(file::FileC& in, uint32_t* out, size_t count) {
     uint8_t bytes[kLiteralChunk * 4];
     while (done < count) {
         uint16_t header;
-        if (!ReadU16(in, &header)) return false;
+        if (!ReadU16(in, &header))
+            return false;
         const size_t n = header & 0x7FFF;
         if (header & kRunBit) {
             if (n > count - done) {
                 std::printf("Image out of boundary error 1.\n");
                 return false;
             }
-            if (in.Read(bytes, 4) != 4) return false;
+            if (in.Read(bytes, 4) != 4)
+                return false;
             const uint32_t pixel = U32(bytes);
-            for (size_t i = 0; i < n; ++i) out[done++] = pixel;
+            for (size_t i = 0; i < n; ++i)
+                out[done++] = pixel;
         } else {
             if (n > count - done) {
                 std::printf("Image out of boundary error 2.\n");
@@ -49,8 +53,10 @@ bool DecodePackets(file::FileC& in, uint32_t* out, size_t count) {
             }
             for (size_t left = n; left > 0;) {
                 const size_t chunk = left < kLiteralChunk ? left : kLiteralChunk;
-                if (in.Read(bytes, static_cast<int>(chunk * 4)) != static_cast<int>(chunk * 4)) return false;
-                for (size_t i = 0; i < chunk; ++i) out[done++] = U32(bytes + i * 4);
+                if (in.Read(bytes, static_cast<int>(chunk * 4)) != static_cast<int>(chunk * 4))
+                    return false;
+                for (size_t i = 0; i < chunk; ++i)
+                    out[done++] = U32(bytes + i * 4);
                 left -= chunk;
             }
         }
@@ -71,7 +77,8 @@ bool Image::Load(const std::string& path) {
         std::printf("Failed to open the image %s file.\n", path.c_str());
         return false;
     }
-    if (!in.ReadMagic("QIM32.1", 8) || in.ReadVersion("Image", 1) == 0) return false;
+    if (!in.ReadMagic("QIM32.1", 8) || in.ReadVersion("Image", 1) == 0)
+        return false;
     uint16_t w, h;
     if (!ReadU16(in, &w) || !ReadU16(in, &h)) {
         MakeEmpty();
@@ -89,7 +96,8 @@ bool Image::Load(const std::string& path) {
     if (w != width || h != height || pixels.size() != count) {
         // A new size: new memory. An image too large for this machine fails the load.
         MakeEmpty();
-        if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t)) return false;
+        if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t))
+            return false;
         try {
             pixels.resize(static_cast<size_t>(count));
         } catch (const std::bad_alloc&) {

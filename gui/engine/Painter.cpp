@@ -12,7 +12,9 @@ Painter::Painter(ScreenPort* port) : engine_(Engine()) {
     engine_->Begin(port);
 }
 
-Painter::~Painter() { engine_->End(); }
+Painter::~Painter() {
+    engine_->End();
+}
 
 void Painter::DrawFrame(const Rect& r) {
     engine_->DrawLine(r.left, r.top, r.right, r.top);
@@ -22,12 +24,16 @@ void Painter::DrawFrame(const Rect& r) {
 }
 
 void Painter::DrawRect(const Rect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (right == -1) right = left;
-    if (bottom == -1) bottom = top;
+    if (right == -1)
+        right = left;
+    if (bottom == -1)
+        bottom = top;
     const int32_t w = r.Width(), h = r.Height();
-    if (h <= 0) return;
+    if (h <= 0)
+        return;
     std::vector<Span>& spans = DrawingScratch::Shared().spans;
-    if (spans.size() < static_cast<size_t>(h)) spans.resize(static_cast<size_t>(h));
+    if (spans.size() < static_cast<size_t>(h))
+        spans.resize(static_cast<size_t>(h));
     const bool open = left + right < w && top + bottom < h;
     for (int32_t row = 0; row < h; ++row) {
         const int32_t y = r.top + row;
@@ -60,34 +66,41 @@ void Painter::DrawRoundedRect(const Rect& r, int32_t rx, int32_t ry, int corners
     const std::vector<int16_t>& xo = s.cornerX;
     const std::vector<int16_t>& yo = s.cornerY;
     if (corners & TopRight) {
-        for (int j = 0; j <= n + 1; ++j) pts.emplace_back(r.right - rx + xo[j], r.top + ry - yo[j]);
+        for (int j = 0; j <= n + 1; ++j)
+            pts.emplace_back(r.right - rx + xo[j], r.top + ry - yo[j]);
     } else {
         pts.emplace_back(r.right, r.top);
     }
     if (corners & TopLeft) {
-        for (int j = n + 1; j >= 0; --j) pts.emplace_back(r.left + rx - xo[j], r.top + ry - yo[j]);
+        for (int j = n + 1; j >= 0; --j)
+            pts.emplace_back(r.left + rx - xo[j], r.top + ry - yo[j]);
     } else {
         pts.emplace_back(r.left, r.top);
     }
     if (corners & BottomLeft) {
-        for (int j = 0; j <= n + 1; ++j) pts.emplace_back(r.left + rx - xo[j], r.bottom - ry + yo[j]);
+        for (int j = 0; j <= n + 1; ++j)
+            pts.emplace_back(r.left + rx - xo[j], r.bottom - ry + yo[j]);
     } else {
         pts.emplace_back(r.left, r.bottom);
     }
     if (corners & BottomRight) {
-        for (int j = n + 1; j >= 0; --j) pts.emplace_back(r.right - rx + xo[j], r.bottom - ry + yo[j]);
+        for (int j = n + 1; j >= 0; --j)
+            pts.emplace_back(r.right - rx + xo[j], r.bottom - ry + yo[j]);
     } else {
         pts.emplace_back(r.right, r.bottom);
     }
-    if (pts.size() >= 3) DrawPolygon(pts.data(), static_cast<int>(pts.size()));
+    if (pts.size() >= 3)
+        DrawPolygon(pts.data(), static_cast<int>(pts.size()));
 }
 
 void Painter::DrawPolygon(const Point* points, int count) {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     DrawingScratch& s = DrawingScratch::Shared();
     if (engine_->FillColour() != ColourNone) {
         const int spans = s.rasterizer.Rasterize(points, count, &s.spans);
-        if (spans > 0) engine_->DrawSpans(s.spans.data(), spans);
+        if (spans > 0)
+            engine_->DrawSpans(s.spans.data(), spans);
     }
     if (engine_->PenColour() != ColourNone) {
         for (int i = 0; i < count; ++i) {
@@ -101,7 +114,8 @@ void Painter::DrawPolygon(const Point* points, int count) {
 void Painter::DrawTextAnchored(const Point& target, float fx, float fy, const char* text,
                                const Colour* background, Rect* box) {
     const Font* font = engine_->CurrentFont();
-    if (font == nullptr) return;
+    if (font == nullptr)
+        return;
     Rect b = TextBounds(*font, text);
     const Point anchor = b.AnchorPoint(fx, fy);
     const int32_t ox = target.x - anchor.x, oy = target.y - anchor.y;
@@ -112,7 +126,8 @@ void Painter::DrawTextAnchored(const Point& target, float fx, float fy, const ch
         DrawRect(b, 0, 0, -1, -1);
         engine_->SetFillColour(saved);
     }
-    if (box != nullptr) *box = b;
+    if (box != nullptr)
+        *box = b;
     engine_->DrawText(ox, oy, text, nullptr);
 }
 

@@ -25,17 +25,24 @@ public:
     void SelectFont(int32_t id) { engine_->SelectFont(id); }
     Font* CurrentFont() const { return engine_->CurrentFont(); }
 
-    void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { engine_->DrawLine(x0, y0, x1, y1); }
+    void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        engine_->DrawLine(x0, y0, x1, y1);
+    }
     void DrawFrame(const Rect& r);
     // Border widths in the pen colour, inside in the fill colour; right = -1 takes left's width,
     // bottom = -1 top's.
-    void DrawRect(const Rect& r, int32_t left, int32_t top, int32_t right = -1, int32_t bottom = -1);
+    void DrawRect(const Rect& r, int32_t left, int32_t top, int32_t right = -1,
+                  int32_t bottom = -1);
     void DrawRoundedRect(const Rect& r, int32_t rx, int32_t ry, int corners);
     void DrawPolygon(const Point* points, int count);
     void DrawImage(int32_t x, int32_t y, const Image& image) { engine_->DrawImage(x, y, image); }
     void DrawImage(const Point& p, const Image& image) { engine_->DrawImage(p.x, p.y, image); }
-    void DrawPixmap(const Point& p, const Pixmap16& pixmap) { engine_->DrawPixmap(p.x, p.y, pixmap); }
-    void DrawText(int32_t x, int32_t y, const char* text) { engine_->DrawText(x, y, text, nullptr); }
+    void DrawPixmap(const Point& p, const Pixmap16& pixmap) {
+        engine_->DrawPixmap(p.x, p.y, pixmap);
+    }
+    void DrawText(int32_t x, int32_t y, const char* text) {
+        engine_->DrawText(x, y, text, nullptr);
+    }
 
     // Text whose box is anchored at (x, y) by the fractions (fx, fy) of the box. background may
     // be null; box, if given, receives where the text went.

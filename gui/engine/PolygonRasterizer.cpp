@@ -14,10 +14,12 @@ int PolygonRasterizer::Rasterize(const Point* points, int count, std::vector<Spa
     spans->clear();
     spanCount_ = 0;
     active_ = -1;
-    if (count < 2) return 0;
+    if (count < 2)
+        return 0;
     int32_t minY = kMaxCoordinate, maxY = -kMaxCoordinate;
     for (int i = 0; i < count; ++i) {
-        if (std::abs(points[i].x) > kMaxCoordinate || std::abs(points[i].y) > kMaxCoordinate) return 0;
+        if (std::abs(points[i].x) > kMaxCoordinate || std::abs(points[i].y) > kMaxCoordinate)
+            return 0;
         minY = std::min(minY, points[i].y);
         maxY = std::max(maxY, points[i].y);
     }
@@ -30,11 +32,13 @@ int PolygonRasterizer::Rasterize(const Point* points, int count, std::vector<Spa
         const int n = (i + 1) % count;
         const Point& a = points[i];
         const Point& b = points[n];
-        if (a.y == b.y) continue;
+        if (a.y == b.y)
+            continue;
         // The first vertex after n whose y differs from n's tells whether the outline goes on
         // in the same direction through n.
         int f = (n + 1) % count;
-        while (points[f].y == b.y && f != n) f = (f + 1) % count;
+        while (points[f].y == b.y && f != n)
+            f = (f + 1) % count;
         const int32_t fy = points[f].y;
         Edge e{};
         if (a.y < b.y) {
@@ -42,7 +46,8 @@ int PolygonRasterizer::Rasterize(const Point* points, int count, std::vector<Spa
             e.last = static_cast<int16_t>(b.y);
             e.step = static_cast<int32_t>((static_cast<int64_t>(b.x - a.x) * 65536) / (b.y - a.y));
             e.x = a.x * 65536 + 32768;
-            if (b.y < fy) e.last = static_cast<int16_t>(b.y - 1);
+            if (b.y < fy)
+                e.last = static_cast<int16_t>(b.y - 1);
         } else {
             e.first = static_cast<int16_t>(b.y);
             e.last = static_cast<int16_t>(a.y);
@@ -73,14 +78,17 @@ int PolygonRasterizer::Rasterize(const Point* points, int count, std::vector<Spa
         if (bucket < buckets_.size()) {
             *link = buckets_[bucket];
         }
-        if (active_ < 0) break;
+        if (active_ < 0)
+            break;
 
         int crossings = 0;
         for (int32_t e = active_; e >= 0; e = edges_[e].next) {
             const int32_t x = edges_[e].x;
             // Not past the last row: one step more can leave 32 bits for a steep edge.
-            if (y < edges_[e].last) edges_[e].x += edges_[e].step;
-            if (crossings == kMaxCrossings) continue;  // more than the shapes drawn here need
+            if (y < edges_[e].last)
+                edges_[e].x += edges_[e].step;
+            if (crossings == kMaxCrossings)
+                continue;  // more than the shapes drawn here need
             int j = crossings++;
             while (j > 0 && crossings_[j - 1] > x) {
                 crossings_[j] = crossings_[j - 1];

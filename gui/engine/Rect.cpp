@@ -7,8 +7,10 @@ namespace gui {
 
 bool Rect::Contains(int32_t x, int32_t y) const {
     int32_t l = left, r = right, t = top, b = bottom;
-    if (r < l - 1) std::swap(l, r);
-    if (b < t - 1) std::swap(t, b);
+    if (r < l - 1)
+        std::swap(l, r);
+    if (b < t - 1)
+        std::swap(t, b);
     return l <= x && x <= r && t <= y && y <= b;
 }
 
@@ -24,13 +26,17 @@ Rect Rect::Union(const Rect& a, const Rect& b) {
 }
 
 Rect Rect::Intersect(const Rect& a, const Rect& b) {
-    if (a.IsNull() || b.IsNull()) return Rect();
+    if (a.IsNull() || b.IsNull())
+        return Rect();
     Rect p = a, q = b;
     for (Rect* r : {&p, &q}) {
-        if (r->right - r->left < -1) std::swap(r->left, r->right);
-        if (r->bottom - r->top < -1) std::swap(r->top, r->bottom);
+        if (r->right - r->left < -1)
+            std::swap(r->left, r->right);
+        if (r->bottom - r->top < -1)
+            std::swap(r->top, r->bottom);
     }
-    if (q.right < p.left || q.left > p.right || q.bottom < p.top || q.top > p.bottom) return Rect();
+    if (q.right < p.left || q.left > p.right || q.bottom < p.top || q.top > p.bottom)
+        return Rect();
     return FromEdges(std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
                      std::min(p.bottom, q.bottom));
 }

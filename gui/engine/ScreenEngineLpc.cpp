@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace gui {
 
 ScreenEngineLpc::ScreenEngineLpc(void* framebuffer, int32_t width, int32_t height,
@@ -16,7 +15,8 @@ ScreenEngineLpc::ScreenEngineLpc(void* framebuffer, int32_t width, int32_t heigh
     canvas_.size = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 2;
     canvas_.buffer.resize(static_cast<size_t>(width) * height);
     for (int32_t r = 0; r < height && canvas_.framebuffer != nullptr; ++r) {
-        std::memcpy(canvas_.Row(r), canvas_.framebuffer + static_cast<size_t>(r) * canvas_.framebufferStride,
+        std::memcpy(canvas_.Row(r),
+                    canvas_.framebuffer + static_cast<size_t>(r) * canvas_.framebufferStride,
                     static_cast<size_t>(width) * 2);
     }
     canvas_.penPixel = 0x0000;
@@ -43,18 +43,22 @@ void ScreenEngineLpc::TouchClipped(int64_t left, int64_t top, int64_t right, int
     top = std::max<int64_t>(top, 0);
     right = std::min<int64_t>(right, canvas_.width - 1);
     bottom = std::min<int64_t>(bottom, canvas_.height - 1);
-    if (left > right || top > bottom) return;
+    if (left > right || top > bottom)
+        return;
     Touch(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
           static_cast<int32_t>(bottom));
 }
 
 void ScreenEngineLpc::CommitDrawing() {
-    if (drawing_.IsNull()) return;
+    if (drawing_.IsNull())
+        return;
     drawn_.Add(drawing_);
     drawing_ = Rect();
 }
 
-void ScreenEngineLpc::MarkDrawn(const Rect& r) { TouchClipped(r.left, r.top, r.right, r.bottom); }
+void ScreenEngineLpc::MarkDrawn(const Rect& r) {
+    TouchClipped(r.left, r.top, r.right, r.bottom);
+}
 
 void ScreenEngineLpc::SetPenColour(Colour c) {
     penColour_ = c;
@@ -73,16 +77,19 @@ bool ScreenEngineLpc::Inside(int32_t x, int32_t y) const {
 }
 
 void ScreenEngineLpc::Plot(int32_t x, int32_t y, Pixel p) {
-    if (!Inside(x, y)) return;
+    if (!Inside(x, y))
+        return;
     *canvas_.At(x, y) = p;
     Touch(x, y, x, y);
 }
 
 void ScreenEngineLpc::FillRun(int32_t x, int32_t y, int32_t length, Pixel p) {
-    if (length <= 0 || y < 0 || y >= canvas_.height) return;
+    if (length <= 0 || y < 0 || y >= canvas_.height)
+        return;
     const int64_t start = std::max<int64_t>(x, 0);
     const int64_t end = std::min<int64_t>(static_cast<int64_t>(x) + length, canvas_.width);
-    if (end <= start) return;
+    if (end <= start)
+        return;
     std::fill_n(canvas_.At(static_cast<int32_t>(start), y), end - start, p);
     Touch(static_cast<int32_t>(start), y, static_cast<int32_t>(end - 1), y);
 }
@@ -90,16 +97,21 @@ void ScreenEngineLpc::FillRun(int32_t x, int32_t y, int32_t length, Pixel p) {
 void ScreenEngineLpc::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const Pixel pen = canvas_.penPixel;
     if (x0 == x1) {
-        if (x0 < 0 || x0 >= canvas_.width) return;
-        const int32_t top = std::max(std::min(y0, y1), 0), bottom = std::min(std::max(y0, y1), canvas_.height - 1);
-        for (int32_t y = top; y <= bottom; ++y) *canvas_.At(x0, y) = pen;
-        if (top <= bottom) Touch(x0, top, x0, bottom);
+        if (x0 < 0 || x0 >= canvas_.width)
+            return;
+        const int32_t top = std::max(std::min(y0, y1), 0),
+                      bottom = std::min(std::max(y0, y1), canvas_.height - 1);
+        for (int32_t y = top; y <= bottom; ++y)
+            *canvas_.At(x0, y) = pen;
+        if (top <= bottom)
+            Touch(x0, top, x0, bottom);
         return;
     }
     if (y0 == y1) {
         const int64_t left = std::max<int64_t>(std::min(x0, x1), 0);
         const int64_t right = std::min<int64_t>(std::max(x0, x1), canvas_.width - 1);
-        if (left <= right) FillRun(static_cast<int32_t>(left), y0, static_cast<int32_t>(right - left + 1), pen);
+        if (left <= right)
+            FillRun(static_cast<int32_t>(left), y0, static_cast<int32_t>(right - left + 1), pen);
         return;
     }
     // Far outside the canvas the differences need more than 32 bits.
@@ -117,7 +129,8 @@ void ScreenEngineLpc::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 namespace {
 
 // The steps k (0 to `steps`) of a line from `from` in direction `dir` that fall in [0, size).
-bool StepsInside(int64_t from, int64_t dir, int64_t steps, int64_t size, int64_t* first, int64_t* last) {
+bool StepsInside(int64_t from, int64_t dir, int64_t steps, int64_t size, int64_t* first,
+                 int64_t* last) {
     *first = dir > 0 ? std::max<int64_t>(0, -from) : std::max<int64_t>(0, from - (size - 1));
     *last = dir > 0 ? std::min<int64_t>(steps, size - 1 - from) : std::min<int64_t>(steps, from);
     return *first <= *last;
@@ -134,7 +147,8 @@ void ScreenEngineLpc::StepLine(int32_t x0, int32_t y0, int64_t dx, int64_t dy, P
     if (std::abs(dy) > std::abs(dx)) {
         const int64_t slope = static_cast<int32_t>((dx * 65536) / dy);
         const int64_t dir = dy > 0 ? 1 : -1;
-        if (!StepsInside(y0, dir, std::abs(dy), canvas_.height, &first, &last)) return;
+        if (!StepsInside(y0, dir, std::abs(dy), canvas_.height, &first, &last))
+            return;
         int64_t x = static_cast<int64_t>(x0) * 65536 + 32768 + first * slope * dir;
         for (int64_t k = first; k <= last; ++k, x += slope * dir) {
             plot(static_cast<int32_t>(x >> 16), static_cast<int32_t>(y0 + k * dir));
@@ -142,7 +156,8 @@ void ScreenEngineLpc::StepLine(int32_t x0, int32_t y0, int64_t dx, int64_t dy, P
     } else {
         const int64_t slope = static_cast<int32_t>((dy * 65536) / dx);
         const int64_t dir = dx > 0 ? 1 : -1;
-        if (!StepsInside(x0, dir, std::abs(dx), canvas_.width, &first, &last)) return;
+        if (!StepsInside(x0, dir, std::abs(dx), canvas_.width, &first, &last))
+            return;
         int64_t y = static_cast<int64_t>(y0) * 65536 + 32768 + first * slope * dir;
         for (int64_t k = first; k <= last; ++k, y += slope * dir) {
             plot(static_cast<int32_t>(x0 + k * dir), static_cast<int32_t>(y >> 16));
@@ -155,11 +170,14 @@ void ScreenEngineLpc::DrawSpans(const Span* spans, int count) {
     for (int i = 0; i < count; ++i) {
         const Span& s = spans[i];
         int32_t x = s.x;
-        if (pen) FillRun(x, s.y, s.leftBorder, canvas_.penPixel);
+        if (pen)
+            FillRun(x, s.y, s.leftBorder, canvas_.penPixel);
         x += std::max(s.leftBorder, 0);
-        if (fill) FillRun(x, s.y, s.interior, canvas_.fillPixel);
+        if (fill)
+            FillRun(x, s.y, s.interior, canvas_.fillPixel);
         x += std::max(s.interior, 0);
-        if (pen) FillRun(x, s.y, s.rightBorder, canvas_.penPixel);
+        if (pen)
+            FillRun(x, s.y, s.rightBorder, canvas_.penPixel);
     }
 }
 
@@ -211,13 +229,15 @@ void ScreenEngineLpc::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry
     }
 }
 
-bool ScreenEngineLpc::ClipBlock(int32_t x, int32_t y, int32_t width, int32_t height, Rect* out) const {
+bool ScreenEngineLpc::ClipBlock(int32_t x, int32_t y, int32_t width, int32_t height,
+                                Rect* out) const {
     const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
     const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, canvas_.width) - 1;
     const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, canvas_.height) - 1;
-    if (right < left || bottom < top) return false;
-    *out = Rect::FromEdges(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
-                           static_cast<int32_t>(bottom));
+    if (right < left || bottom < top)
+        return false;
+    *out = Rect::FromEdges(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                           static_cast<int32_t>(right), static_cast<int32_t>(bottom));
     return true;
 }
 
@@ -229,9 +249,11 @@ void ScreenEngineLpc::DrawImage(int32_t x, int32_t y, const Image& image) {
         return;
     }
     for (int32_t ty = area.top; ty <= area.bottom; ++ty) {
-        const uint32_t* src = image.pixels.data() + static_cast<size_t>(ty - y) * image.width + (area.left - x);
+        const uint32_t* src =
+            image.pixels.data() + static_cast<size_t>(ty - y) * image.width + (area.left - x);
         Pixel* dst = canvas_.At(area.left, ty);
-        for (int32_t c = 0; c < area.Width(); ++c) dst[c] = Blend(src[c], dst[c]);
+        for (int32_t c = 0; c < area.Width(); ++c)
+            dst[c] = Blend(src[c], dst[c]);
     }
     Touch(area);
 }
@@ -244,7 +266,8 @@ void ScreenEngineLpc::DrawPixmap(int32_t x, int32_t y, const Pixmap16& pixmap) {
         return;
     }
     for (int32_t ty = area.top; ty <= area.bottom; ++ty) {
-        const Pixel* src = pixmap.pixels.data() + static_cast<size_t>(ty - y) * pixmap.width + (area.left - x);
+        const Pixel* src =
+            pixmap.pixels.data() + static_cast<size_t>(ty - y) * pixmap.width + (area.left - x);
         std::memcpy(canvas_.At(area.left, ty), src, static_cast<size_t>(area.Width()) * 2);
     }
     Touch(area);
@@ -252,7 +275,8 @@ void ScreenEngineLpc::DrawPixmap(int32_t x, int32_t y, const Pixmap16& pixmap) {
 
 void ScreenEngineLpc::DrawText(int32_t x, int32_t y, const char* text, const Rect* clip) {
     const Font* font = currentFont_;
-    if (text == nullptr || text[0] == '\0' || font == nullptr) return;
+    if (text == nullptr || text[0] == '\0' || font == nullptr)
+        return;
     // The pen's own alpha is ignored: coverage is the alpha.
     const uint32_t rgb = ToRgb888(canvas_.penPixel);
     int32_t px = x;
@@ -261,8 +285,10 @@ void ScreenEngineLpc::DrawText(int32_t x, int32_t y, const char* text, const Rec
     for (const char* p = text; *p != '\0'; ++p) {
         const uint8_t c = static_cast<uint8_t>(*p);
         const Glyph* g = font->GlyphFor(c);
-        if (g == nullptr) continue;
-        if (!first) px += font->Kerning(previous, c);
+        if (g == nullptr)
+            continue;
+        if (!first)
+            px += font->Kerning(previous, c);
         const uint8_t* coverage = g->bitmap.data();
         if (g->width > 0 && g->height > 0) {
             // The glyph's whole box: a few untouched pixels in it only cost a few bytes copied.
@@ -270,8 +296,10 @@ void ScreenEngineLpc::DrawText(int32_t x, int32_t y, const char* text, const Rec
             int64_t right = left + g->width - 1, bottom = top + g->height - 1;
             if (clip != nullptr) {
                 // Corners given the wrong way round clip as Contains reads them.
-                const int32_t cl = std::min(clip->left, clip->right), cr = std::max(clip->left, clip->right);
-                const int32_t ct = std::min(clip->top, clip->bottom), cb = std::max(clip->top, clip->bottom);
+                const int32_t cl = std::min(clip->left, clip->right),
+                              cr = std::max(clip->left, clip->right);
+                const int32_t ct = std::min(clip->top, clip->bottom),
+                              cb = std::max(clip->top, clip->bottom);
                 left = std::max<int64_t>(left, cl);
                 top = std::max<int64_t>(top, ct);
                 right = std::min<int64_t>(right, cr);
@@ -283,9 +311,11 @@ void ScreenEngineLpc::DrawText(int32_t x, int32_t y, const char* text, const Rec
             const int32_t ty = y - g->top + r;
             for (int32_t k = 0; k < g->width; ++k) {
                 const uint8_t a = *coverage++;
-                if (a == 0) continue;
+                if (a == 0)
+                    continue;
                 const int32_t tx = px + k;
-                if (!Inside(tx, ty) || (clip != nullptr && !clip->Contains(tx, ty))) continue;
+                if (!Inside(tx, ty) || (clip != nullptr && !clip->Contains(tx, ty)))
+                    continue;
                 Pixel* d = canvas_.At(tx, ty);
                 *d = BlendRgb(rgb, a, *d);
             }
@@ -297,7 +327,8 @@ void ScreenEngineLpc::DrawText(int32_t x, int32_t y, const char* text, const Rec
 }
 
 void ScreenEngineLpc::DrawPixel(int32_t x, int32_t y, Colour c) {
-    if (!Inside(x, y)) return;
+    if (!Inside(x, y))
+        return;
     Pixel* d = canvas_.At(x, y);
     *d = Blend(c, *d);
     Touch(x, y, x, y);
@@ -305,8 +336,10 @@ void ScreenEngineLpc::DrawPixel(int32_t x, int32_t y, Colour c) {
 
 void ScreenEngineLpc::WritePixels(int32_t x, int32_t y, const Pixel* words, int count) {
     Rect area;
-    if (count <= 0 || !ClipBlock(x, y, count, 1, &area)) return;
-    std::memcpy(canvas_.At(area.left, y), words + (area.left - x), static_cast<size_t>(area.Width()) * 2);
+    if (count <= 0 || !ClipBlock(x, y, count, 1, &area))
+        return;
+    std::memcpy(canvas_.At(area.left, y), words + (area.left - x),
+                static_cast<size_t>(area.Width()) * 2);
     Touch(area);
 }
 
@@ -314,17 +347,20 @@ DirtyRegion ScreenEngineLpc::Flush() {
     CommitDrawing();
     DirtyRegion copied = drawn_;
     drawn_.Clear();
-    if (canvas_.framebuffer == nullptr) return DirtyRegion();
+    if (canvas_.framebuffer == nullptr)
+        return DirtyRegion();
     for (const Rect& r : copied) {
-        if (canvas_.framebufferStride == canvas_.width && r.left == 0 && r.right == canvas_.width - 1) {
+        if (canvas_.framebufferStride == canvas_.width && r.left == 0 &&
+            r.right == canvas_.width - 1) {
             // Whole rows of a packed framebuffer: one block.
-            std::memcpy(canvas_.framebuffer + static_cast<size_t>(r.top) * canvas_.width, canvas_.Row(r.top),
-                        static_cast<size_t>(r.Height()) * canvas_.width * 2);
+            std::memcpy(canvas_.framebuffer + static_cast<size_t>(r.top) * canvas_.width,
+                        canvas_.Row(r.top), static_cast<size_t>(r.Height()) * canvas_.width * 2);
             continue;
         }
         for (int32_t y = r.top; y <= r.bottom; ++y) {
-            std::memcpy(canvas_.framebuffer + static_cast<size_t>(y) * canvas_.framebufferStride + r.left,
-                        canvas_.At(r.left, y), static_cast<size_t>(r.Width()) * 2);
+            std::memcpy(
+                canvas_.framebuffer + static_cast<size_t>(y) * canvas_.framebufferStride + r.left,
+                canvas_.At(r.left, y), static_cast<size_t>(r.Width()) * 2);
         }
     }
     return copied;

@@ -56,8 +56,8 @@ private:
     void CommitDrawing();
 
     Canvas16 canvas_;
-    Rect drawing_;        // box of the pixels written since the last Begin, End or Flush
-    DirtyRegion drawn_;   // everything written since the last flush
+    Rect drawing_;       // box of the pixels written since the last Begin, End or Flush
+    DirtyRegion drawn_;  // everything written since the last flush
 };
 
 }  // namespace gui

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <linux/input-event-codes.h>
+#include <algorithm>
 
 #include "app/Application.h"
 #include "gui/NowMs.h"
@@ -39,7 +39,9 @@ protected:
     }
 
     static constexpr gui::Pixel kUnflushed = 0xAAAA;
-    bool Shown() const { return std::count(framebuffer.begin(), framebuffer.end(), kUnflushed) != 64 * 48; }
+    bool Shown() const {
+        return std::count(framebuffer.begin(), framebuffer.end(), kUnflushed) != 64 * 48;
+    }
 
     std::vector<gui::Pixel> framebuffer;
     Application* app;
@@ -59,14 +61,17 @@ TEST_F(MainLoopTest, OlderEventsAreDispatchedBeforeTheKeyOfThisPass) {
 }
 
 TEST_F(MainLoopTest, AKeyTakenIntoAFullEventRingIsLost) {
-    for (int i = 0; i < 9; ++i) events.Post(Event(evKeyF1));
+    for (int i = 0; i < 9; ++i)
+        events.Post(Event(evKeyF1));
     app->input->StoreKey(KEY_UP);
     app->RunPass();
     uint16_t code;
     EXPECT_FALSE(app->input->TakeKey(&code)) << "the key was consumed";
-    for (int i = 0; i < 10; ++i) app->RunPass();
+    for (int i = 0; i < 10; ++i)
+        app->RunPass();
     EXPECT_EQ(recorder->seen.size(), 9u);
-    for (const Event& e : recorder->seen) EXPECT_EQ(e.type, evKeyF1);
+    for (const Event& e : recorder->seen)
+        EXPECT_EQ(e.type, evKeyF1);
 }
 
 TEST_F(MainLoopTest, DrawsThenFlushesThenIdles) {
@@ -87,7 +92,8 @@ TEST_F(MainLoopTest, EndStateEndsThePassWithTheExitLine) {
         int status;
         const char* line;
     };
-    for (const Case& c : {Case{false, 0, "Switching to main application.\n"}, Case{true, 1, "Rebooting...\n"}}) {
+    for (const Case& c :
+         {Case{false, 0, "Switching to main application.\n"}, Case{true, 1, "Rebooting...\n"}}) {
         app->mainWidget->m_eState = tovrask::WidgetMain::sExit;
         app->mainWidget->rebootRequested = c.reboot;
         Manager().redrawState = 2;
@@ -107,8 +113,9 @@ TEST_F(MainLoopTest, WaitingStatesKeepTheirTimesOnTheSetClockAndLetTheLoopWait) 
         int32_t state;
         int32_t limitMs;
     };
-    for (const Case& c : {Case{tovrask::WidgetMain::sMessage, 3500}, Case{tovrask::WidgetMain::sWaitMedia, 5000},
-                          Case{tovrask::WidgetMain::sFormat, 100}}) {
+    for (const Case& c :
+         {Case{tovrask::WidgetMain::sMessage, 3500}, Case{tovrask::WidgetMain::sWaitMedia, 5000},
+          Case{tovrask::WidgetMain::sFormat, 100}}) {
         int64_t now = 0;
         host.Clock().Set({200, 0});
         testing::internal::CaptureStdout();
@@ -120,7 +127,8 @@ TEST_F(MainLoopTest, WaitingStatesKeepTheirTimesOnTheSetClockAndLetTheLoopWait) 
                 {static_cast<time_t>(200 + now / 1000), static_cast<long>(now % 1000) * 1000000L});
             app->RunPass();
             busy += app->LastPassIdle() ? 0 : 1;
-            EXPECT_EQ(host.RealNanoseconds(Application::kIdleWaitMs), 0) << "a set clock ends the wait at once";
+            EXPECT_EQ(host.RealNanoseconds(Application::kIdleWaitMs), 0)
+                << "a set clock ends the wait at once";
         }
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_GT(now - 10, c.limitMs) << c.state;
@@ -129,7 +137,8 @@ TEST_F(MainLoopTest, WaitingStatesKeepTheirTimesOnTheSetClockAndLetTheLoopWait) 
         if (c.state == tovrask::WidgetMain::sWaitMedia) {
             // One try a pass, the last one in the pass that gives up: about one every 10 ms.
             size_t tries = 0;
-            for (size_t at = out.find("Mount /mnt/usb/ failed."); at != std::string::npos; at = out.find("Mount /mnt/usb/ failed.", at + 1)) {
+            for (size_t at = out.find("Mount /mnt/usb/ failed."); at != std::string::npos;
+                 at = out.find("Mount /mnt/usb/ failed.", at + 1)) {
                 ++tries;
             }
             EXPECT_EQ(tries, static_cast<size_t>(c.limitMs / 10 + 2)) << out.substr(0, 200);

@@ -12,13 +12,15 @@ using testsupport::TempDir;
 
 namespace {
 
-ProcessResult Sim(const TempDir& root, const std::string& keys, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--root", root.Path(), "--timeout-ms", testsupport::kSimulatorHangMs};
-    if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
+ProcessResult Sim(const TempDir& root, const std::string& keys,
+                  std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--root", root.Path(), "--timeout-ms",
+                                     testsupport::kSimulatorHangMs};
+    if (!keys.empty())
+        args.insert(args.end(), {"--keys", keys});
     args.insert(args.end(), more.begin(), more.end());
     return RunProgram("tovrask-sim", args);
 }
-
 
 }  // namespace
 
@@ -57,7 +59,8 @@ TEST(SimulatorKeys, KeysFromEvent1ComeInTheDevicesOwnRecordLayout) {
 TEST(SimulatorKeys, EveryPanelKeysNameIsAKeyScriptWord) {
     TempDir root;
     std::string keys;
-    for (const PanelKey& k : kPanelKeys) keys += std::string(k.name) + " ";
+    for (const PanelKey& k : kPanelKeys)
+        keys += std::string(k.name) + " ";
     const ProcessResult r = Sim(root, keys + "stop");
     EXPECT_EQ(r.status, 124) << r.err;
     EXPECT_NE(r.err.find("tovrask-sim: stopped by the key script"), std::string::npos) << r.err;
@@ -65,8 +68,9 @@ TEST(SimulatorKeys, EveryPanelKeysNameIsAKeyScriptWord) {
 
 TEST(SimulatorKeys, TimeoutAndBadScripts) {
     TempDir root;
-    const ProcessResult idle = RunProgram("tovrask-sim", {"--root", root.Path(), "--timeout-ms", "300",
-                                                         "--screenshot", root / "idle.png"});
+    const ProcessResult idle = RunProgram(
+        "tovrask-sim",
+        {"--root", root.Path(), "--timeout-ms", "300", "--screenshot", root / "idle.png"});
     EXPECT_EQ(idle.status, 124);
     EXPECT_NE(idle.err.find("tovrask-sim: timed out after 300 ms"), std::string::npos);
     EXPECT_TRUE(testsupport::Exists(root / "idle.png"));

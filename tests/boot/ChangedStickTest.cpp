@@ -138,8 +138,9 @@ TEST(ChangedStickTest, TheDisplayInstallsOnlyWhatItVerified) {
         }
         const bool atVerify = r.out.find("Verify error -52.\n") != std::string::npos ||
                               r.out.find("Verify error -43.\n") != std::string::npos;
-        const bool atExtract = r.out.find("Bundle file changed during update.\n") != std::string::npos &&
-                               r.out.find("Extract error -52.\n") != std::string::npos;
+        const bool atExtract =
+            r.out.find("Bundle file changed during update.\n") != std::string::npos &&
+            r.out.find("Extract error -52.\n") != std::string::npos;
         EXPECT_TRUE(atVerify || atExtract) << r.out;
         EXPECT_EQ(r.out.find("Bundle extraction is complete."), std::string::npos) << r.out;
         EXPECT_FALSE(testsupport::Exists(device.Nand("etc/skip-update")));
@@ -148,7 +149,8 @@ TEST(ChangedStickTest, TheDisplayInstallsOnlyWhatItVerified) {
         WriteFile(bundle, verified);
         const ProcessResult rerun = device.Run(kUpdateKeys);
         EXPECT_NE(rerun.out.find("Init: Skip file not found.\n"), std::string::npos) << rerun.out;
-        EXPECT_NE(rerun.out.find("Bundle extraction is complete.\n"), std::string::npos) << rerun.out;
+        EXPECT_NE(rerun.out.find("Bundle extraction is complete.\n"), std::string::npos)
+            << rerun.out;
         EXPECT_EQ(Media(device), installed);
     }
 }

@@ -37,13 +37,13 @@ public:
                                    const std::vector<std::string>& more = {}) const;
     // The same, killed (SIGKILL, as a power cut ends it) once its output so far satisfies cut.
     // The key device the simulator made is removed afterwards, as the device has its own.
-    testsupport::ProcessResult RunCutWhen(const std::string& keys,
-                                          const std::function<bool(const std::string& out)>& cut) const;
+    testsupport::ProcessResult RunCutWhen(
+        const std::string& keys, const std::function<bool(const std::string& out)>& cut) const;
     // The same, stopped once its output so far satisfies `when` for act to be called (a stick
     // that changes under the device, say), then going on.
-    testsupport::ProcessResult RunPausedWhen(const std::string& keys,
-                                             const std::function<bool(const std::string& out)>& when,
-                                             const std::function<void()>& act) const;
+    testsupport::ProcessResult RunPausedWhen(
+        const std::string& keys, const std::function<bool(const std::string& out)>& when,
+        const std::function<void()>& act) const;
     // The same with files limited to `blocks` of 512 bytes, as on a full medium: a write past
     // the limit fails (EFBIG) instead of ending the process.
     testsupport::ProcessResult RunWithFileLimit(int blocks, const std::string& keys) const;

@@ -125,9 +125,9 @@ TEST_F(SignedUpdateTest, RefusedBundlesLeaveTheMediaAsTheyWere) {
         EXPECT_EQ(r.status, 124) << r.out;
         EXPECT_TRUE(InOrder(r.out, {"ZUP Verify start - 1 files, bundle type 1.\n",
                                     std::string("Signature error: ") + c.why + "\n",
-                                    "Invalid signature of the bundle file.\n", "Verify error -51.\n",
-                                    "Unmounting /mnt/usb/ ... Ok.\n", "Unmounting /mnt/nand/ ... Ok.\n",
-                                    "m_eState == sUpgrade\n"}))
+                                    "Invalid signature of the bundle file.\n",
+                                    "Verify error -51.\n", "Unmounting /mnt/usb/ ... Ok.\n",
+                                    "Unmounting /mnt/nand/ ... Ok.\n", "m_eState == sUpgrade\n"}))
             << r.out;
         EXPECT_EQ(r.out.find("Verify success."), std::string::npos);
         EXPECT_EQ(Media(), before);
@@ -147,7 +147,8 @@ TEST_F(SignedUpdateTest, ASignedBundleRotatesTheCa) {
 
     SignFile(PutBundle({{"etc/motd", "old CA"}}), s.leaf);
     r = Update();
-    EXPECT_TRUE(InOrder(r.out, {"Signature error: not trusted.\n", "Verify error -51.\n"})) << r.out;
+    EXPECT_TRUE(InOrder(r.out, {"Signature error: not trusted.\n", "Verify error -51.\n"}))
+        << r.out;
     EXPECT_FALSE(testsupport::Exists(device.Nand("etc/motd")));
 
     SignFile(PutBundle({{"etc/motd", "new CA"}}), s.otherLeaf);

@@ -16,7 +16,9 @@ protected:
     static constexpr int kHeight = 24;
     static constexpr gui::Pixel kBackground = 0x0841;
 
-    EngineFixture() : framebuffer(kWidth * kHeight, kBackground), engine(framebuffer.data(), kWidth, kHeight, 0) {
+    EngineFixture()
+        : framebuffer(kWidth * kHeight, kBackground),
+          engine(framebuffer.data(), kWidth, kHeight, 0) {
         gui::SetEngine(&engine);
         engine.SetPenColour(0xFFFFFFFF);
     }
@@ -29,7 +31,8 @@ protected:
         std::set<std::pair<int, int>> out;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                if (At(x, y) != kBackground) out.insert({x, y});
+                if (At(x, y) != kBackground)
+                    out.insert({x, y});
             }
         }
         return out;
@@ -39,7 +42,8 @@ protected:
     std::vector<int> RowXs(int y) {
         std::vector<int> xs;
         for (int x = 0; x < kWidth; ++x) {
-            if (At(x, y) != kBackground) xs.push_back(x);
+            if (At(x, y) != kBackground)
+                xs.push_back(x);
         }
         return xs;
     }
@@ -54,7 +58,8 @@ using PixelSet = std::set<std::pair<int, int>>;
 class ScopedScreen {
 public:
     ScopedScreen(int width, int height)
-        : framebuffer(static_cast<size_t>(width) * height), engine(framebuffer.data(), width, height, 0),
+        : framebuffer(static_cast<size_t>(width) * height),
+          engine(framebuffer.data(), width, height, 0),
           previous_(gui::Engine()) {
         gui::SetEngine(&engine);
     }

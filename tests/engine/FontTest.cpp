@@ -21,8 +21,9 @@ public:
     }
     FontImage& Absent() { return Record(0, 0, 0, {}, 0, 0, 0); }
     FontImage& Space(uint8_t advance) { return Record(advance, 0, 0, {}, 0, 0, 0); }
-    FontImage& Record(uint8_t advance, uint8_t height, uint8_t width, const std::vector<uint8_t>& bits,
-                      int8_t top, uint16_t kernFirst, uint16_t kernEnd) {
+    FontImage& Record(uint8_t advance, uint8_t height, uint8_t width,
+                      const std::vector<uint8_t>& bits, int8_t top, uint16_t kernFirst,
+                      uint16_t kernEnd) {
         U16(1);
         bytes.push_back(advance);
         bytes.push_back(height);
@@ -133,14 +134,15 @@ TEST_F(TextTest, MeasuringSumsAdvancesAndKerning) {
     };
     const Case cases[] = {
         {"", Rect()},
-        {"\x02", Rect::FromEdges(0, -8, 3, 1)},              // bottom: D * 7 / 10 = 1
+        {"\x02", Rect::FromEdges(0, -8, 3, 1)},  // bottom: D * 7 / 10 = 1
         {"\x02\x02", Rect::FromEdges(0, -8, 7, 1)},
-        {"\x02\n\x02", Rect::FromEdges(0, -8, 7, 1)},        // no glyph for the line feed
-        {"\x02\x04", Rect::FromEdges(0, -8, 7, 2)},          // 4 + (-1 + 5); glyph 4 reaches 2 down
+        {"\x02\n\x02", Rect::FromEdges(0, -8, 7, 1)},  // no glyph for the line feed
+        {"\x02\x04", Rect::FromEdges(0, -8, 7, 2)},    // 4 + (-1 + 5); glyph 4 reaches 2 down
         {"\x01", Rect::FromEdges(0, -8, 2, 1)},
-        {"\x05\x06", Rect::FromEdges(0, -8, -1, 1)},         // nothing but absent glyphs
+        {"\x05\x06", Rect::FromEdges(0, -8, -1, 1)},  // nothing but absent glyphs
     };
-    for (const Case& c : cases) EXPECT_EQ(gui::TextBounds(TheFont(), c.text), c.box) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::TextBounds(TheFont(), c.text), c.box) << c.text;
 }
 
 TEST_F(TextTest, GlyphsBlendTheirCoverageAtThePenPosition) {
@@ -185,8 +187,8 @@ TEST_F(TextTest, AnchoredTextPlacesItsBox) {
     Rect box;
     p.DrawTextInRect(Rect(0, 0, 20, 12), 0.5f, 0.5f, "\x02", &red, &box);
     EXPECT_EQ(box, Rect(8, 1, 4, 10));
-    EXPECT_EQ(At(8, 1), 0xF800);   // the background box
-    EXPECT_EQ(At(8, 6), 0xFFFF);   // the glyph over it: baseline 9, rows 6..7
+    EXPECT_EQ(At(8, 1), 0xF800);  // the background box
+    EXPECT_EQ(At(8, 6), 0xFFFF);  // the glyph over it: baseline 9, rows 6..7
     EXPECT_EQ(At(7, 6), kBackground);
     EXPECT_EQ(engine.FillColour(), 0xFFFFFFFFu) << "the fill colour is put back";
 }

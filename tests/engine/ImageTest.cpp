@@ -28,7 +28,8 @@ public:
     }
     ImageFile& Literal(const std::vector<uint32_t>& pixels) {
         U16(static_cast<uint16_t>(pixels.size()));
-        for (uint32_t p : pixels) U32(p);
+        for (uint32_t p : pixels)
+            U32(p);
         return *this;
     }
     void U16(uint16_t v) { bytes += {static_cast<char>(v), static_cast<char>(v >> 8)}; }
@@ -51,7 +52,8 @@ protected:
         testing::internal::CaptureStdout();
         const bool ok = image.Load(dir / "logo.img");
         const std::string out = testing::internal::GetCapturedStdout();
-        if (printed != nullptr) *printed = out;
+        if (printed != nullptr)
+            *printed = out;
         return ok;
     }
 
@@ -69,7 +71,7 @@ TEST_F(ImageTest, RunsAndLiteralsFillRowByRow) {
     Case cases[] = {
         {ImageFile(3, 2).Run(6, 0xFF0000FF), std::vector<uint32_t>(6, 0xFF0000FF)},
         {ImageFile(3, 2).Literal(six), six},
-        {ImageFile(4, 2).Run(8, 7), std::vector<uint32_t>(8, 7)},  // across the row's end
+        {ImageFile(4, 2).Run(8, 7), std::vector<uint32_t>(8, 7)},          // across the row's end
         {ImageFile(2, 2).Run(0, 9).Literal({1}).Run(3, 2), {1, 2, 2, 2}},  // count 0 makes nothing
         {ImageFile(0, 5), {}},
     };
@@ -107,10 +109,11 @@ TEST_F(ImageTest, BadFilesFailWithTheirLines) {
         {ImageFile(1, 1, 2).Run(1, 0).bytes, "Image: Invalid version 2 > 1.\n", true},
         {ImageFile(1, 1, 0).Run(1, 0).bytes, "Image: Invalid version 0 > 1.\n", true},
         {ImageFile(2, 2).Run(5, 1).bytes, "Image out of boundary error 1.\n", false},
-        {ImageFile(2, 2).Run(2, 1).Literal({1, 2, 3}).bytes, "Image out of boundary error 2.\n", false},
-        {ImageFile(2, 2).Run(3, 1).bytes, "", false},                    // ends before its pixels
+        {ImageFile(2, 2).Run(2, 1).Literal({1, 2, 3}).bytes, "Image out of boundary error 2.\n",
+         false},
+        {ImageFile(2, 2).Run(3, 1).bytes, "", false},  // ends before its pixels
         {ImageFile(2, 2).Literal({1, 2, 3, 4}).bytes.substr(0, 20), "", false},
-        {ImageFile(65535, 65535).Run(32767, 1).bytes, "", false},       // far more than it holds
+        {ImageFile(65535, 65535).Run(32767, 1).bytes, "", false},  // far more than it holds
         {ImageFile(3, 3).bytes.substr(0, 12), "", false},
     };
     for (const Case& c : cases) {
@@ -129,5 +132,6 @@ TEST_F(ImageTest, BadFilesFailWithTheirLines) {
     }
     testing::internal::CaptureStdout();
     EXPECT_FALSE(image.Load(dir / "missing.img"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open the image " + (dir / "missing.img") + " file.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to open the image " + (dir / "missing.img") + " file.\n");
 }

@@ -113,7 +113,8 @@ TEST_F(PainterTest, TriangleFillsUpToItsExclusiveRightCrossing) {
     p.DrawPolygon(triangle, 3);
     for (int y = 0; y < 10; ++y) {
         std::vector<int> expected;
-        for (int x = 0; x <= 9 - y; ++x) expected.push_back(x);
+        for (int x = 0; x <= 9 - y; ++x)
+            expected.push_back(x);
         EXPECT_EQ(RowXs(y), expected) << "row " << y;
     }
     EXPECT_TRUE(RowXs(10).empty());
@@ -128,7 +129,8 @@ TEST_F(PainterTest, PolygonBeyondTheCoordinateRangeIsNotFilled) {
     const Point wide[] = {{-40000, 0}, {10, 0}, {0, 10}};
     p.DrawPolygon(tall, 3);
     p.DrawPolygon(wide, 3);
-    for (int y = 0; y < kHeight; ++y) EXPECT_TRUE(RowXs(y).empty()) << "row " << y;
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_TRUE(RowXs(y).empty()) << "row " << y;
 }
 
 TEST_F(PainterTest, SquarePolygonLeavesItsRightColumnToTheOutline) {
@@ -138,7 +140,8 @@ TEST_F(PainterTest, SquarePolygonLeavesItsRightColumnToTheOutline) {
         p.SetPenColour(ColourNone);
         p.DrawPolygon(square, 4);
     }
-    for (int y = 0; y <= 9; ++y) EXPECT_EQ(RowXs(y).size(), 9u) << "row " << y;
+    for (int y = 0; y <= 9; ++y)
+        EXPECT_EQ(RowXs(y).size(), 9u) << "row " << y;
     EXPECT_EQ(RowXs(0).back(), 8);
     {
         Painter p(&port);
@@ -163,9 +166,11 @@ TEST_F(PainterTest, PolygonThroughAVertexCountsItOnce) {
         for (int left : {0, 11}) {
             std::vector<int> xs;
             for (int x : RowXs(y)) {
-                if ((x >= 11) == (left == 11)) xs.push_back(x);
+                if ((x >= 11) == (left == 11))
+                    xs.push_back(x);
             }
-            for (size_t i = 1; i < xs.size(); ++i) EXPECT_EQ(xs[i], xs[i - 1] + 1) << "row " << y;
+            for (size_t i = 1; i < xs.size(); ++i)
+                EXPECT_EQ(xs[i], xs[i - 1] + 1) << "row " << y;
         }
     }
     EXPECT_EQ(RowXs(5).front(), 0);
@@ -176,7 +181,7 @@ TEST_F(PainterTest, RoundedRectanglePointCounts) {
     Painter p(&port);
     const std::vector<Point>& points = gui::DrawingScratch::Shared().points;
     p.DrawRoundedRect(Rect(0, 0, 30, 20), 10, 10, 15);
-    EXPECT_EQ(points.size(), 16u);  // trunc(0.785 * sqrt(10)) + 2 points a corner
+    EXPECT_EQ(points.size(), 16u);             // trunc(0.785 * sqrt(10)) + 2 points a corner
     EXPECT_EQ(points.front(), Point(29, 10));  // the top-right arc starts level with its centre
     p.DrawRoundedRect(Rect(0, 0, 30, 20), 16, 16, Painter::TopLeft | Painter::TopRight);
     EXPECT_EQ(points.size(), 5u + 5u + 1u + 1u);

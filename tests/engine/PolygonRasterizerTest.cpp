@@ -27,7 +27,8 @@ TEST(PolygonRasterizer, EdgesAcrossTheWholeRangeInOneRow) {
         std::vector<Span> spans;
         rasterizer.Rasterize(c.points.data(), static_cast<int>(c.points.size()), &spans);
         std::vector<int32_t> got;
-        for (const Span& s : spans) got.insert(got.end(), {s.x, s.y, s.interior});
+        for (const Span& s : spans)
+            got.insert(got.end(), {s.x, s.y, s.interior});
         EXPECT_EQ(got, c.expected) << c.name;
     }
 }

@@ -21,7 +21,7 @@ TEST(Colour, ConversionAndBlending) {
     const Case cases[] = {
         {0x00FFFFFF, 0x1234, 0x1234},  // alpha 0 keeps the pixel
         {0xFF123456, 0x0000, gui::ToPixel(0x123456)},
-        {0x80FFFFFF, 0x0000, 0x8410},  // (255 * 129) >> 8 = 128 per channel
+        {0x80FFFFFF, 0x0000, 0x8410},                  // (255 * 129) >> 8 = 128 per channel
         {0x80000000, 0xFFFF, gui::ToPixel(0x7B7D7B)},  // (248 * 127) >> 8 = 123, 252 -> 125
         {0x40FF0000, 0x001F, gui::ToPixel(0x4000B9)},  // red and blue mixed in one word
     };
@@ -74,7 +74,8 @@ TEST_F(ScreenEngineTest, LinesCutByTheEdgeKeepTheirPixels) {
         PixelSet expected;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                if (whole.At(x + kMargin, y + kMargin) != 0) expected.insert({x, y});
+                if (whole.At(x + kMargin, y + kMargin) != 0)
+                    expected.insert({x, y});
             }
         }
         gui::SetEngine(&engine);
@@ -97,7 +98,8 @@ TEST_F(ScreenEngineTest, FarCoordinatesDrawOnlyWhatCrossesTheCanvas) {
     std::fill(engine.Canvas().buffer.begin(), engine.Canvas().buffer.end(), kBackground);
     engine.DrawLine(-2000000000, -1000000000, 2000000000, 1000000000);
     PixelSet half;
-    for (int x = 0; x < kWidth; ++x) half.insert({x, (x + 1) / 2});
+    for (int x = 0; x < kWidth; ++x)
+        half.insert({x, (x + 1) / 2});
     EXPECT_EQ(Changed(), half);
 }
 
@@ -126,7 +128,8 @@ TEST_F(ScreenEngineTest, EllipseOutlineIsSymmetricAndTouchesItsAxes) {
     engine.DrawEllipse(15, 11, 7, 4);
     const PixelSet pixels = Changed();
     for (const auto& p : pixels) {
-        EXPECT_TRUE(pixels.count({30 - p.first, p.second}) && pixels.count({p.first, 22 - p.second}));
+        EXPECT_TRUE(pixels.count({30 - p.first, p.second}) &&
+                    pixels.count({p.first, 22 - p.second}));
         EXPECT_LE(std::abs(p.first - 15), 7);
         EXPECT_LE(std::abs(p.second - 11), 4);
     }
@@ -189,7 +192,8 @@ TEST_F(ScreenEngineTest, UnknownFontPrintsOnceAndDrawsNoText) {
 TEST(ScreenEngineFlush, CopiesRowByRowIntoAPaddedFramebuffer) {
     const int width = 5, height = 3, stride = 8;
     std::vector<Pixel> fb(stride * height);
-    for (size_t i = 0; i < fb.size(); ++i) fb[i] = static_cast<Pixel>(i);
+    for (size_t i = 0; i < fb.size(); ++i)
+        fb[i] = static_cast<Pixel>(i);
     gui::ScreenEngineLpc engine(fb.data(), width, height, stride * 2);
     // The off-screen picture starts as the framebuffer showed it, without the padding.
     EXPECT_EQ(*engine.Canvas().At(0, 1), 8);
@@ -241,6 +245,6 @@ TEST_F(ScreenEngineTest, WhatFallsOutsideTheCanvasIsNotDrawn) {
     engine.DrawPixel(-1, 0, 0xFFFFFFFF);
     engine.DrawPixel(kWidth, kHeight, 0xFFFFFFFF);
     EXPECT_EQ(At(kWidth - 1, kHeight - 1), 0x001F);  // the image's visible corner
-    EXPECT_EQ(At(0, 22), 0);                          // the pixmap's visible part
+    EXPECT_EQ(At(0, 22), 0);                         // the pixmap's visible part
     EXPECT_EQ(framebuffer.size(), static_cast<size_t>(kWidth * kHeight));
 }

@@ -50,15 +50,20 @@ TEST_F(ProgressBarTest, FillsItsShareOfTheInnerWidth) {
     bar.backgroundColour = 0x0000FF00;
     auto barPixels = [&](int row) {
         int n = 0;
-        for (int x = 0; x < 120; ++x) n += wide.At(x, row) == 0xF800;
+        for (int x = 0; x < 120; ++x)
+            n += wide.At(x, row) == 0xF800;
         return n;
     };
     struct Case {
         int value, minimum, maximum, shown, pixels;
     };
     const Case cases[] = {
-        {0, 0, 100, 0, 0}, {50, 0, 100, 50, 50}, {100, 0, 100, 100, 100},
-        {-5, 0, 100, 0, 0}, {250, 0, 100, 100, 100}, {3, 3, 3, 3, 0},  // an empty range: empty bar
+        {0, 0, 100, 0, 0},
+        {50, 0, 100, 50, 50},
+        {100, 0, 100, 100, 100},
+        {-5, 0, 100, 0, 0},
+        {250, 0, 100, 100, 100},
+        {3, 3, 3, 3, 0},                      // an empty range: empty bar
         {0, -2000000000, 2000000000, 0, 50},  // a range wider than 32 bits
     };
     for (const Case& c : cases) {
@@ -68,7 +73,8 @@ TEST_F(ProgressBarTest, FillsItsShareOfTheInnerWidth) {
         EXPECT_EQ(bar.value, c.shown);
         bar.Draw();
         EXPECT_FALSE(bar.IsDirty());
-        for (int row = 5; row <= 10; ++row) EXPECT_EQ(barPixels(row), c.pixels) << c.value << " row " << row;
+        for (int row = 5; row <= 10; ++row)
+            EXPECT_EQ(barPixels(row), c.pixels) << c.value << " row " << row;
         EXPECT_EQ(barPixels(4), 0) << "the frame and the gap stay out of the bar";
     }
     EXPECT_EQ(wide.At(2, 2), gui::ToPixel(0x808080)) << "a 1-pixel grey frame";
@@ -83,9 +89,9 @@ TEST_F(ProgressBarTest, OnlyAChangeOfWhatItShowsIsDrawnAgain) {
         bool dirty;
     };
     const Case cases[] = {
-        {40, 0, 100, false}, {41, 0, 100, true},  {41, 0, 100, false}, {500, 0, 100, true},
-        {100, 0, 100, false},  // clamped to what is shown already
-        {100, 0, 200, true},   // the same value in a new range is a shorter bar
+        {40, 0, 100, false},  {41, 0, 100, true},   {41, 0, 100, false},
+        {500, 0, 100, true},  {100, 0, 100, false},  // clamped to what is shown already
+        {100, 0, 200, true},  // the same value in a new range is a shorter bar
         {100, 0, 200, false},
     };
     for (const Case& c : cases) {

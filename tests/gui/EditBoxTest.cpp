@@ -37,14 +37,14 @@ TEST(EditBox, PasswordEntryThroughAFullKeySequence) {
         int cursor;
     };
     const Step steps[] = {
-        {Event(evStep, 1), true, "0", 0},    // inserts charset[0] at the marker
+        {Event(evStep, 1), true, "0", 0},  // inserts charset[0] at the marker
         {Event(evStep, 1), true, "1", 0},
         {Event(evStep, -1), true, "0", 0},
-        {Event(evStep, -1), true, "F", 0},   // wraps
-        {Event(evEnter), true, "F", 1},      // on to the marker
-        {Event(evStep, 1), true, "F0", 1},   // appends
+        {Event(evStep, -1), true, "F", 0},  // wraps
+        {Event(evEnter), true, "F", 1},     // on to the marker
+        {Event(evStep, 1), true, "F0", 1},  // appends
         {Event(evEnter), true, "F0", 2},
-        {Event(evStep, -1), true, "F00", 2}, // either direction appends charset[0]
+        {Event(evStep, -1), true, "F00", 2},  // either direction appends charset[0]
         {Event(evEnter), true, "F00", 3},
         {Event(evStep, 1), true, "F000", 3},
         {Event(evEnter), true, "F000", 4},
@@ -79,8 +79,12 @@ TEST(EditBox, CaseModesAndCharactersOutsideTheSet) {
     const Case cases[] = {
         {2, "", {Event(evStep, 1), Event(evEnter), Event(evStep, 1), Event(evStep, 1)}, "Ab"},
         {1, "", {Event(evStep, -1)}, "a"},
-        {0, "x", {Event(evStep, 1)}, "Y"},     // found through its upper-case form
-        {2, "?a", {Event(evStep, 1)}, "A"  "a"},  // not in the set: becomes charset[0]
+        {0, "x", {Event(evStep, 1)}, "Y"},  // found through its upper-case form
+        {2,
+         "?a",
+         {Event(evStep, 1)},
+         "A"
+         "a"},                                // not in the set: becomes charset[0]
         {2, "Z", {Event(evStep, 1)}, " "},    // the default set ends with a space
         {2, "A", {Event(evStep, 100)}, "T"},  // any number of steps wraps: 100 mod 27
     };
@@ -89,7 +93,8 @@ TEST(EditBox, CaseModesAndCharactersOutsideTheSet) {
         box.caseMode = c.mode;
         box.active = true;
         box.MoveCursor(0);
-        for (const Event& e : c.keys) EXPECT_TRUE(box.OnEvent(e));
+        for (const Event& e : c.keys)
+            EXPECT_TRUE(box.OnEvent(e));
         EXPECT_EQ(Text(box), c.text) << c.start << " mode " << c.mode;
     }
 }

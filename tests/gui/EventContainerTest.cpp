@@ -6,11 +6,14 @@
 
 class EventContainerTest : public GuiFixture {
 protected:
-    void SetClock(long seconds, long milliseconds) { host.Clock().Set({seconds, milliseconds * 1000000}); }
+    void SetClock(long seconds, long milliseconds) {
+        host.Clock().Set({seconds, milliseconds * 1000000});
+    }
 };
 
 TEST_F(EventContainerTest, RingHoldsNineEventsAndKeepsTheirOrder) {
-    for (int i = 1; i <= 10; ++i) events.Post(Event(evStep, i));
+    for (int i = 1; i <= 10; ++i)
+        events.Post(Event(evStep, i));
     Event e;
     for (int i = 1; i <= 9; ++i) {
         ASSERT_TRUE(events.Take(&e));

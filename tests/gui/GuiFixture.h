@@ -20,12 +20,15 @@ public:
 
     bool OnEvent(const Event& e) override {
         seen.push_back(e);
-        if (log != nullptr) log->push_back(name);
-        if (e.type == handles) return true;
+        if (log != nullptr)
+            log->push_back(name);
+        if (e.type == handles)
+            return true;
         return gui::Widget::OnEvent(e);
     }
     void Draw() override {
-        if (!IsDirty()) return;
+        if (!IsDirty())
+            return;
         ++draws;
         if (stayDirty > 0) {
             --stayDirty;

@@ -14,7 +14,8 @@ protected:
     gui::WidgetMenu* Menu(int items, int height) {
         menu = new gui::WidgetMenu(nullptr);
         menu->SetRect(Rect(0, 0, 100, height), false);
-        for (int i = 0; i < items; ++i) menu->AddItem(new gui::MenuItem(10 + i, "item"));
+        for (int i = 0; i < items; ++i)
+            menu->AddItem(new gui::MenuItem(10 + i, "item"));
         return menu;
     }
     ~MenuTest() override { delete menu; }
@@ -26,8 +27,8 @@ TEST_F(MenuTest, SelectionScrollsTheVisibleRows) {
     EXPECT_EQ(menu->VisibleRows(), 3);
     const struct {
         int step, selected, first;
-    } steps[] = {{1, 1, 0}, {1, 2, 0}, {1, 3, 1}, {-1, 2, 1}, {-1, 1, 1}, {-1, 0, 0}, {-1, 0, 0},
-                 {100, 9, 7}, {0, 9, 7}, {-4, 5, 5}};
+    } steps[] = {{1, 1, 0},  {1, 2, 0},  {1, 3, 1},   {-1, 2, 1}, {-1, 1, 1},
+                 {-1, 0, 0}, {-1, 0, 0}, {100, 9, 7}, {0, 9, 7},  {-4, 5, 5}};
     for (const auto& s : steps) {
         menu->SetDirty(false);
         EXPECT_TRUE(menu->OnEvent(Event(evStep, s.step)));
@@ -67,24 +68,25 @@ TEST_F(MenuDrawingTest, ScrollBarThumbAndSelectedRow) {
     ScopedScreen screen(110, 140);
     gui::WidgetMenu menu(nullptr);
     menu.SetRect(Rect(0, 0, 100, 130), false);
-    for (int i = 0; i < 10; ++i) menu.AddItem(new gui::MenuItem(i, ""));
+    for (int i = 0; i < 10; ++i)
+        menu.AddItem(new gui::MenuItem(i, ""));
     menu.OnEvent(Event(evStep, 3));  // firstVisible 1
     testing::internal::CaptureStdout();
     menu.Draw();
     testing::internal::GetCapturedStdout();
     auto at = [&](int x, int y) { return screen.At(x, y); };
     // Track: x 94..99, y 1..128, height 128: 12.8 a row; thumb from 1 + 12.8 = 13 for 38 rows.
-    EXPECT_EQ(at(94, 5), 0xFFFF);   // the track's left line in the pen (white)
+    EXPECT_EQ(at(94, 5), 0xFFFF);  // the track's left line in the pen (white)
     EXPECT_EQ(at(97, 5), 0x0000);
     EXPECT_EQ(at(97, 12), 0x0000);
     EXPECT_EQ(at(97, 13), 0xFFFF);
     EXPECT_EQ(at(97, 50), 0xFFFF);
     EXPECT_EQ(at(97, 51), 0x0000);
     // The selected item (3) is the third visible row: y 84..125, up to x 93.
-    EXPECT_EQ(at(0, 84), 0x0000);                    // its first line stays background
-    EXPECT_EQ(at(0, 85), 0xFFE0);                    // yellow frame
-    EXPECT_EQ(at(10, 95), gui::ToPixel(0x303030));   // upper half
-    EXPECT_EQ(at(10, 110), 0x0000);                  // lower half
+    EXPECT_EQ(at(0, 84), 0x0000);                   // its first line stays background
+    EXPECT_EQ(at(0, 85), 0xFFE0);                   // yellow frame
+    EXPECT_EQ(at(10, 95), gui::ToPixel(0x303030));  // upper half
+    EXPECT_EQ(at(10, 110), 0x0000);                 // lower half
     EXPECT_EQ(at(93, 110), 0xFFE0);
     EXPECT_EQ(at(10, 123), 0xFFE0);
 }
@@ -152,8 +154,8 @@ TEST_F(DialogTest, StepsMoveTheFocusAmongFocusableChildren) {
         RecordingWidget* from;
         int step;
         RecordingWidget* to;
-    } cases[] = {{first, 1, third}, {third, 1, first}, {first, -1, third}, {first, 2, first},
-                 {first, -3, third}, {first, 0, first}};
+    } cases[] = {{first, 1, third}, {third, 1, first},  {first, -1, third},
+                 {first, 2, first}, {first, -3, third}, {first, 0, first}};
     for (const auto& c : cases) {
         Manager().focus = c.from;
         EXPECT_TRUE(dialog.OnEvent(Event(evStep, c.step)));

@@ -29,7 +29,8 @@ protected:
           a(new RecordingWidget(&tree, "a")),
           a1(new RecordingWidget(a, "a1", true)),
           b(new RecordingWidget(&tree, "b", true)) {
-        for (RecordingWidget* w : {&tree, a, a1, b}) w->log = &log;
+        for (RecordingWidget* w : {&tree, a, a1, b})
+            w->log = &log;
         tree.SetTreeDirty(false);
     }
 
@@ -48,10 +49,10 @@ TEST_F(WidgetTest, FocusRulesAndTheirLines) {
     };
     const Case cases[] = {
         {b, b, "Focus set directly.\n"},
-        {a, a1, IndirectLine(a1)},          // a's first focusable child
-        {&tree, b, IndirectLine(b)},        // direct children only: a1 is not searched
+        {a, a1, IndirectLine(a1)},    // a's first focusable child
+        {&tree, b, IndirectLine(b)},  // direct children only: a1 is not searched
         {a1, a1, "Focus set directly.\n"},
-        {a1, a1, ""},                       // already the focus: nothing at all
+        {a1, a1, ""},  // already the focus: nothing at all
         {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -102,8 +103,9 @@ TEST_F(WidgetTest, DeletingASubtreeWithTheFocusMovesItToTheParentFirst) {
     gui::SetFocus(a1);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(tree.DeleteChild(a));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Setting focus to parent.\n" + IndirectLine(b) + "1 children left.\nDeleting child.\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "Setting focus to parent.\n" + IndirectLine(b) + "1 children left.\nDeleting child.\n");
     EXPECT_EQ(Manager().focus, b);
     EXPECT_EQ(tree.children, std::vector<gui::Widget*>{b});
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include "gui/engine/Image.h"
 #include "platform/TargetSystem.h"
-#include <png.h>
 
 #include <cstring>
 #include <string>

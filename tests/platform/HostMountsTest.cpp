@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -52,11 +52,11 @@ TEST_F(HostMountsTest, MountingBindsTheMediumAndTheLongestMountPointWins) {
 }
 
 TEST_F(HostMountsTest, ErrorsAreTheKernels) {
-    EXPECT_EQ(Mount("/dev/sdb1", "/mnt/usb/"), ENOENT);          // no medium
+    EXPECT_EQ(Mount("/dev/sdb1", "/mnt/usb/"), ENOENT);  // no medium
     EXPECT_EQ(Mount("/dev/event-like", "/mnt/usb/"), ENOTBLK);
-    EXPECT_EQ(Mount("/dev/sda1", "/mnt/missing/"), ENOENT);      // no mount point
+    EXPECT_EQ(Mount("/dev/sda1", "/mnt/missing/"), ENOENT);         // no mount point
     EXPECT_EQ(Mount("/dev/mmcblk0p1", "/mnt/nand/boot/"), ENOENT);  // only inside the NAND
-    EXPECT_EQ(Unmount("/mnt/usb/"), EINVAL);                     // not mounted
+    EXPECT_EQ(Unmount("/mnt/usb/"), EINVAL);                        // not mounted
     ASSERT_EQ(Mount("/dev/sda1", "/mnt/usb/"), 0);
     EXPECT_EQ(Mount("/dev/sda1", "/mnt/usb/"), EBUSY);
     EXPECT_EQ(Mount("/dev/mtdblock4", "/mnt/usb"), EBUSY);

@@ -16,7 +16,8 @@ struct LinkTree {
     RootedPath::LinkReader Reader() const {
         return [this](const std::string& path, std::string* target) {
             auto it = links.find(path);
-            if (it == links.end()) return false;
+            if (it == links.end())
+                return false;
             *target = it->second;
             return true;
         };
@@ -28,12 +29,10 @@ struct LinkTree {
 TEST(RootedPath, ResolvesLikeAChrootedProcess) {
     LinkTree tree;
     tree.links = {
-        {"/etc", "/mnt/data/etc"},    // absolute: from the top of the tree
-        {"/usr/lib", "../lib"},       // relative: from the link's folder
-        {"/escape", "../../../../x"}, // ".." stops at the top
-        {"/abs", "/../../host"},
-        {"/var/run", "run2"},
-        {"/dangling", "/nowhere/file"},
+        {"/etc", "/mnt/data/etc"},     // absolute: from the top of the tree
+        {"/usr/lib", "../lib"},        // relative: from the link's folder
+        {"/escape", "../../../../x"},  // ".." stops at the top
+        {"/abs", "/../../host"},      {"/var/run", "run2"}, {"/dangling", "/nowhere/file"},
     };
     struct Case {
         std::string path;
@@ -48,8 +47,8 @@ TEST(RootedPath, ResolvesLikeAChrootedProcess) {
         {"/usr/lib/libc.so", false, "/lib/libc.so"},
         {"/escape/y", false, "/x/y"},
         {"/abs", true, "/host"},
-        {"/abs", false, "/abs"},          // the last link itself
-        {"/abs/", false, "/host"},        // a trailing separator follows it
+        {"/abs", false, "/abs"},    // the last link itself
+        {"/abs/", false, "/host"},  // a trailing separator follows it
         {"/abs/.", false, "/host"},
         {"/var/run/x", false, "/var/run2/x"},
         {"/dangling", true, "/nowhere/file"},
@@ -71,7 +70,8 @@ TEST(RootedPath, GivesUpOnLoopsAfterFortyLinks) {
     EXPECT_EQ(errno, ELOOP);
 
     LinkTree chain;  // exactly forty links still resolve
-    for (int i = 0; i < 40; ++i) chain.links["/l" + std::to_string(i)] = "/l" + std::to_string(i + 1);
+    for (int i = 0; i < 40; ++i)
+        chain.links["/l" + std::to_string(i)] = "/l" + std::to_string(i + 1);
     EXPECT_TRUE(RootedPath::Resolve("/l0", true, chain.Reader(), &out));
     EXPECT_EQ(out, "/l40");
     chain.links["/l40"] = "/end";

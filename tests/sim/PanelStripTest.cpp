@@ -25,7 +25,8 @@ std::vector<uint16_t> ButtonsAlong(const PanelStrip& strip) {
 TEST(PanelStrip, EveryKeyHasItsButtonEvenBesideANarrowDisplay) {
     std::vector<uint16_t> panel;
     for (const PanelKey& k : kPanelKeys) {
-        if (k.button) panel.push_back(k.code);
+        if (k.button)
+            panel.push_back(k.code);
     }
     ASSERT_EQ(panel.size(), 5u) << "ESC, ENTER, F1, UP and DOWN";
     for (int width : {800, 640, 320, 64}) {

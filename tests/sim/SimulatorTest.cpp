@@ -23,7 +23,8 @@ ProcessResult Sim(const TempDir& root, std::vector<std::string> args) {
     testsupport::MakeDirs(root / "mnt/nand");
     testsupport::WriteFile(root / "dev/mtdblock4/arvel/arvel", std::string(1 << 20, 'a'));
     testsupport::WriteFile(root / "dev/mtdblock4/etc/skip-update", "1");
-    args.insert(args.begin(), {"--root", root.Path(), "--timeout-ms", testsupport::kSimulatorHangMs});
+    args.insert(args.begin(),
+                {"--root", root.Path(), "--timeout-ms", testsupport::kSimulatorHangMs});
     return RunProgram("tovrask-sim", args);
 }
 
@@ -32,12 +33,14 @@ class UnsetVariable {
 public:
     explicit UnsetVariable(const char* name) : name_(name) {
         const char* value = std::getenv(name);
-        if (value != nullptr) saved_ = value;
+        if (value != nullptr)
+            saved_ = value;
         had_ = value != nullptr;
         ::unsetenv(name);
     }
     ~UnsetVariable() {
-        if (had_) ::setenv(name_, saved_.c_str(), 1);
+        if (had_)
+            ::setenv(name_, saved_.c_str(), 1);
     }
     UnsetVariable(const UnsetVariable&) = delete;
     UnsetVariable& operator=(const UnsetVariable&) = delete;
@@ -74,7 +77,8 @@ TEST(Simulator, EachFramebufferStepFailsWithItsStatusAndSystemText) {
 
 TEST(Simulator, StartUpLinesAndTheBootScreen) {
     TempDir root;
-    const ProcessResult r = Sim(root, {"--screenshot", root / "boot.png", "--frames", root / "frames/new"});
+    const ProcessResult r =
+        Sim(root, {"--screenshot", root / "boot.png", "--frames", root / "frames/new"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string startUp =
         "The framebuffer device was opened successfully.\n"
@@ -92,7 +96,8 @@ TEST(Simulator, StartUpLinesAndTheBootScreen) {
     // The emblem at (243, 113), 314 x 158.
     bool emblem = false;
     for (int y = 113; y < 113 + 158; ++y) {
-        for (int x = 243; x < 243 + 314; ++x) emblem = emblem || screen.At(x, y) != 0;
+        for (int x = 243; x < 243 + 314; ++x)
+            emblem = emblem || screen.At(x, y) != 0;
     }
     EXPECT_TRUE(emblem);
     EXPECT_TRUE(Exists(root / "frames/new/frame-0001.png"));
@@ -102,8 +107,10 @@ TEST(Simulator, PaddedRowsAndOtherDepthsShowTheSamePicture) {
     // No NAND: the menu comes and stays on the screen until the script stops the run.
     TempDir root;
     auto run = [&](std::vector<std::string> more) {
-        std::vector<std::string> args = {"--root", root.Path(), "--timeout-ms", testsupport::kSimulatorHangMs, "--keys",
-                                         "until:\"m_eState == sUpgrade\" wait:300 stop"};
+        std::vector<std::string> args = {
+            "--root",       root.Path(),
+            "--timeout-ms", testsupport::kSimulatorHangMs,
+            "--keys",       "until:\"m_eState == sUpgrade\" wait:300 stop"};
         args.insert(args.end(), more.begin(), more.end());
         return RunProgram("tovrask-sim", args);
     };
@@ -111,7 +118,8 @@ TEST(Simulator, PaddedRowsAndOtherDepthsShowTheSamePicture) {
     const ProcessResult padded =
         run({"--line-length", "1700", "--bpp", "32", "--screenshot", root / "padded.png"});
     ASSERT_EQ(padded.status, 124) << padded.err;
-    EXPECT_NE(padded.out.find("Memory size: 816000, linesize: 1700\n800x480, 32bpp\n"), std::string::npos);
+    EXPECT_NE(padded.out.find("Memory size: 816000, linesize: 1700\n800x480, 32bpp\n"),
+              std::string::npos);
     PngFile plain, wide;
     ASSERT_TRUE(plain.Load(root / "plain.png"));
     ASSERT_TRUE(wide.Load(root / "padded.png"));
@@ -158,8 +166,9 @@ TEST(Simulator, WindowWithNoDisplayOrNoSdlExitsWith64) {
     // with one line saying why.
     TempDir root;
     UnsetVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
-    const ProcessResult r =
-        RunProgram("tovrask-sim", {"--root", root.Path(), "--window", "--timeout-ms", testsupport::kSimulatorHangMs});
+    const ProcessResult r = RunProgram(
+        "tovrask-sim",
+        {"--root", root.Path(), "--window", "--timeout-ms", testsupport::kSimulatorHangMs});
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("tovrask-sim: --window", 0), 0u) << r.err;
@@ -169,7 +178,8 @@ TEST(Simulator, WindowWithNoDisplayOrNoSdlExitsWith64) {
 
 TEST(DeviceProgram, WithoutAFramebufferExitsWith1) {
     struct stat info {};
-    if (::stat("/dev/fb0", &info) == 0) GTEST_SKIP() << "this machine has a framebuffer";
+    if (::stat("/dev/fb0", &info) == 0)
+        GTEST_SKIP() << "this machine has a framebuffer";
     const ProcessResult r = RunProgram("tovrask", {});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot open framebuffer device: No such file or directory\n");

@@ -37,6 +37,7 @@ constexpr const char* kSimulatorHangMs = "120000";
 
 std::string ProgramPath(const std::string& name);
 // The command line RunProgram runs (with the emulator's words in front in a cross build).
-std::vector<std::string> ProgramCommand(const std::string& name, const std::vector<std::string>& args);
+std::vector<std::string> ProgramCommand(const std::string& name,
+                                        const std::vector<std::string>& args);
 
 }  // namespace testsupport

@@ -13,11 +13,13 @@ namespace testsupport {
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/tovrask-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (::mkdtemp(pattern.data()) != nullptr)
+        path_ = pattern;
 }
 
 TempDir::~TempDir() {
-    if (path_.empty()) return;
+    if (path_.empty())
+        return;
     std::error_code ignored;
     // Fixtures may leave folders without write permission behind.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,

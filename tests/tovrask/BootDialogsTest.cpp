@@ -15,12 +15,15 @@ using gui::Rect;
 // Dialogs sit on a full-screen root, as on the device.
 class BootDialogsTest : public GuiFixture {
 protected:
-    BootDialogsTest() : screen(nullptr, "screen", true) { screen.SetRect(Rect(0, 0, 800, 480), false); }
+    BootDialogsTest() : screen(nullptr, "screen", true) {
+        screen.SetRect(Rect(0, 0, 800, 480), false);
+    }
 
     std::vector<std::string> Labels(const gui::Widget& dialog) {
         std::vector<std::string> texts;
         for (const gui::Widget* w : dialog.children) {
-            if (auto* s = dynamic_cast<const gui::WidgetStatic*>(w)) texts.push_back(s->text);
+            if (auto* s = dynamic_cast<const gui::WidgetStatic*>(w))
+                texts.push_back(s->text);
         }
         return texts;
     }
@@ -28,7 +31,8 @@ protected:
     std::vector<Event> Posted() {
         std::vector<Event> out;
         Event e;
-        while (events.Take(&e)) out.push_back(e);
+        while (events.Take(&e))
+            out.push_back(e);
         return out;
     }
 
@@ -75,7 +79,8 @@ TEST_F(BootDialogsTest, FileListSizesFollowTheScreen) {
     const Case cases[] = {{480, 294, 4, 252}, {272, 230, 14, 168}};
     for (const Case& c : cases) {
         screen.SetRect(Rect(0, 0, 480, c.screenHeight), false);
-        auto* dialog = new tovrask::DialogFileSelect({"a.zup", "b.zup"}, 480, c.screenHeight, &screen);
+        auto* dialog =
+            new tovrask::DialogFileSelect({"a.zup", "b.zup"}, 480, c.screenHeight, &screen);
         EXPECT_EQ(dialog->rect.Width(), 290);
         EXPECT_EQ(dialog->rect.Height(), c.dialogHeight);
         EXPECT_EQ(dialog->choiceMenu->rect.top - dialog->rect.top - 30, c.menuTop);
@@ -113,7 +118,7 @@ TEST_F(BootDialogsTest, BootOptionsPostTheirEventsByRow) {
         int32_t event;
     };
     const Case cases[] = {
-        {true, 0, evMenuStart}, {true, 1, evMenuUpdate}, {true, 2, evMenuReset},
+        {true, 0, evMenuStart},   {true, 1, evMenuUpdate}, {true, 2, evMenuReset},
         {false, 0, evMenuUpdate}, {false, 1, evMenuReset}, {false, 5, evMenuReset},
     };
     for (const Case& c : cases) {
@@ -154,7 +159,8 @@ TEST_F(BootDialogsTest, PasswordsBecomeTheirHexadecimalValue) {
         dialog->editBox->MoveCursor(100);
         testing::internal::CaptureStdout();
         Manager().Dispatch(Event(evEnter));  // ENTER on the marker ends the entry
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Password entered.\n") + c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("Password entered.\n") + c.line);
         const std::vector<Event> posted = Posted();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0].type, evPassword);

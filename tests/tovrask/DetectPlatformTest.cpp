@@ -30,16 +30,16 @@ TEST_F(DetectPlatformTest, CommandLines) {
     };
     const Case cases[] = {
         {"console=ttyO2,115200n8 qlx=ArvelII lcdt=1 root=/dev/mtdblock4\n", 2, 1},
-        {"console=ttyO2 qlx=ArvelIII\n", 1, 0},           // the value ends the text: not evaluated
+        {"console=ttyO2 qlx=ArvelIII\n", 1, 0},  // the value ends the text: not evaluated
         {"qlx=ArvelIII lcdt=2", 3, 2},
         {"qlx=Arvel ", 1, 0},
         {"qlx=ArvelIV lcdt=9 ", 1, 0},
         {"qlx=arvel ", 1, 0},
-        {"lcdt=2 lcdt=0 qlx=ArvelII ", 2, 0},            // lcdt=0 is looked for first
-        {"xlcdt=1y ", 1, 1},                              // plain substring search
+        {"lcdt=2 lcdt=0 qlx=ArvelII ", 2, 0},  // lcdt=0 is looked for first
+        {"xlcdt=1y ", 1, 1},                   // plain substring search
         {"", 1, 0},
-        {std::string("qlx=ArvelII \0lcdt=2", 19), 2, 0},  // nothing after a zero byte
-        {std::string(2048, 'x') + " qlx=ArvelII ", 1, 0}, // only 2048 bytes are read
+        {std::string("qlx=ArvelII \0lcdt=2", 19), 2, 0},   // nothing after a zero byte
+        {std::string(2048, 'x') + " qlx=ArvelII ", 1, 0},  // only 2048 bytes are read
     };
     for (const Case& c : cases) {
         testsupport::WriteFile(root / "proc/cmdline", c.text);
@@ -47,7 +47,8 @@ TEST_F(DetectPlatformTest, CommandLines) {
         const std::string out = Detect(&info);
         EXPECT_EQ(info.deviceType, c.device) << c.text;
         EXPECT_EQ(info.lcdType, c.lcd) << c.text;
-        EXPECT_EQ(out.substr(0, out.find('\n') + 1), "Device Type " + std::to_string(c.device) + ".\n");
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+                  "Device Type " + std::to_string(c.device) + ".\n");
     }
 }
 
@@ -59,12 +60,12 @@ TEST_F(DetectPlatformTest, Boards) {
     const Case cases[] = {
         {"Processor\t: ARMv7\nHardware\t: Gumstix Overo\nRevision\t: 0020\n", 1},
         {"Hardware\t: IGEP v2 board\n", 2},
-        {"Hardware:Compulab CM-T3730", 0},                      // the last line ends with the file
-        {"Hardware\t: BeagleBoard\nHardware : IGEP\n", 2},      // an unknown board: read on
-        {"Hardware revision 3\nHardware : Compulab\n", 0},      // no colon: ignored
+        {"Hardware:Compulab CM-T3730", 0},                  // the last line ends with the file
+        {"Hardware\t: BeagleBoard\nHardware : IGEP\n", 2},  // an unknown board: read on
+        {"Hardware revision 3\nHardware : Compulab\n", 0},  // no colon: ignored
         {std::string("Hardware : Gum\0stix\nHardware : IGEP", 35), 2},  // a zero byte ends a line
-        {"Hardware\t: Gumstix\nHardware\t: IGEP\n", 1},         // the first known board wins
-        {std::string(3000, 'h') + "\nHardware : IGEP\n", 2},    // long lines are cut, not fatal
+        {"Hardware\t: Gumstix\nHardware\t: IGEP\n", 1},       // the first known board wins
+        {std::string(3000, 'h') + "\nHardware : IGEP\n", 2},  // long lines are cut, not fatal
         {"hardware : IGEP\n", 1},
     };
     for (const Case& c : cases) {

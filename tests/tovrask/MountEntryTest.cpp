@@ -13,7 +13,8 @@ class MountEntryTest : public ::testing::Test {
 protected:
     MountEntryTest() : host(root.Path(), platform::HostFramebuffer::Config{}) {
         platform::Install(&host);
-        for (const char* dir : {"dev/mtdblock4", "dev/mmcblk0p1", "mnt/nand", "mnt/usb", "mnt/maps"}) {
+        for (const char* dir :
+             {"dev/mtdblock4", "dev/mmcblk0p1", "mnt/nand", "mnt/usb", "mnt/maps"}) {
             MakeDirs(root / dir);
         }
     }
@@ -64,7 +65,8 @@ TEST_F(MountEntryTest, FailuresSayWhatAndKeepTheRecord) {
     EXPECT_EQ(Printed([&] { dir = table[kMountUsb]->Mount(); }), "Mount /mnt/usb/ failed.\n");
     EXPECT_EQ(dir, nullptr);
     EXPECT_FALSE(table[kMountUsb]->mounted);
-    EXPECT_EQ(Printed([&] { dir = table[kMountBoot]->Mount(); }), "Mount /mnt/nand/boot/ failed.\n");
+    EXPECT_EQ(Printed([&] { dir = table[kMountBoot]->Mount(); }),
+              "Mount /mnt/nand/boot/ failed.\n");
 
     table[kMountNand]->Mount();
     MakeDirs(root / "dev/mtdblock4/boot");
@@ -72,7 +74,8 @@ TEST_F(MountEntryTest, FailuresSayWhatAndKeepTheRecord) {
     table[kMountBoot]->Mount();
     testing::internal::GetCapturedStdout();
     // The boot partition inside the NAND keeps the NAND busy.
-    EXPECT_EQ(Printed([&] { table[kMountNand]->Unmount(); }), "Unmounting /mnt/nand/ ... FAILED - 16!\n");
+    EXPECT_EQ(Printed([&] { table[kMountNand]->Unmount(); }),
+              "Unmounting /mnt/nand/ ... FAILED - 16!\n");
     EXPECT_TRUE(table[kMountNand]->mounted) << "a later Unmount tries again";
     EXPECT_EQ(Printed([&] {
                   table[kMountBoot]->Unmount();

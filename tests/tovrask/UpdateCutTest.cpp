@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/WidgetManager.h"
 #include "platform/HostSystem.h"
@@ -359,7 +359,8 @@ TEST(InstallationOrderTest, TheBootConfigurationThenASyncThenTheMarkerLast) {
     EXPECT_LT(sync, marker) << "synced before the marker";
     EXPECT_EQ(calls[static_cast<size_t>(marker + 1)], "syncdir /mnt/nand//etc");
     for (long i = marker + 1; i < n; ++i)
-        EXPECT_NE(calls[static_cast<size_t>(i)].rfind("rename", 0), 0u) << "after the marker: " << calls[i];
+        EXPECT_NE(calls[static_cast<size_t>(i)].rfind("rename", 0), 0u)
+            << "after the marker: " << calls[i];
     // The marker was set aside, and the folder synced, before the first file was written.
     EXPECT_EQ(calls[static_cast<size_t>(aside + 1)], "syncdir /mnt/nand//etc");
     const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {

@@ -26,7 +26,8 @@ using tovrask::WidgetMain;
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ protected:
     std::string Deliver(const Event& e, bool* handled = nullptr) {
         testing::internal::CaptureStdout();
         const bool h = main->OnEvent(e);
-        if (handled != nullptr) *handled = h;
+        if (handled != nullptr)
+            *handled = h;
         return testing::internal::GetCapturedStdout();
     }
     // Mounts or unmounts entry `index` as an earlier state would have, its lines unseen.
@@ -93,7 +95,8 @@ protected:
 
     // The dialog shown, as "Title: line / line".
     std::string Shown() const {
-        if (main->dialog == nullptr) return "(none)";
+        if (main->dialog == nullptr)
+            return "(none)";
         std::string text = main->dialog->title + ":";
         const char* separator = " ";
         for (const gui::Widget* w : main->dialog->children) {
@@ -133,7 +136,8 @@ TEST_F(WidgetMainTest, ALoadTooQuickToMeasureShowsNoSpeed) {
     WriteFile(root / "dev/mtdblock4/arvel/arvel", std::string(1000, 'a'));
     EXPECT_NE(Step().find("Init: App file found, size is 0 MB.\n"), std::string::npos);
     EXPECT_EQ(main->m_eState, WidgetMain::sLoadApp);
-    EXPECT_EQ(Step(), "Load complete in 0ms, avarage speed 0 kB/s. 1000\n");  // the clock stood still
+    EXPECT_EQ(Step(),
+              "Load complete in 0ms, avarage speed 0 kB/s. 1000\n");  // the clock stood still
     EXPECT_EQ(main->m_eState, WidgetMain::sExit);
 
     // With time passing, bytes per millisecond.
@@ -190,7 +194,8 @@ TEST_F(WidgetMainTest, ARefusedSignatureHasItsOwnWarning) {
                        "Verify error -51.\n"),
               std::string::npos)
         << out;
-    EXPECT_TRUE(EndsWith(out, "Unmounting /mnt/usb/ ... Ok.\nUnmounting /mnt/nand/ ... Ok.\n")) << out;
+    EXPECT_TRUE(EndsWith(out, "Unmounting /mnt/usb/ ... Ok.\nUnmounting /mnt/nand/ ... Ok.\n"))
+        << out;
 }
 
 TEST_F(WidgetMainTest, ACaOnANandUnseenAtVerificationStillRefusesTheBundle) {
@@ -199,13 +204,15 @@ TEST_F(WidgetMainTest, ACaOnANandUnseenAtVerificationStillRefusesTheBundle) {
     MakeDirs(root / "dev/sda1");
     BundleWriter writer;
     ASSERT_TRUE(writer.Open("/dev/sda1/b1.zup"));
-    ASSERT_TRUE(writer.AddFile([] {
-        bundle::EntryHead head;
-        head.SetPath("arvel/arvel");
-        head.type = bundle::kTypeFile;
-        head.mode = 0100755;
-        return head;
-    }(), "unsigned application", false));
+    ASSERT_TRUE(writer.AddFile(
+        [] {
+            bundle::EntryHead head;
+            head.SetPath("arvel/arvel");
+            head.type = bundle::kTypeFile;
+            head.mode = 0100755;
+            return head;
+        }(),
+        "unsigned application", false));
     ASSERT_TRUE(writer.Finish(bundle::Head::Make(1, 100)));
     WriteFile(root / "dev/mtdblock4/etc/zup-ca.pem", "");
     MakeDirs(root / "dev/mmcblk0p1");
@@ -260,7 +267,8 @@ TEST_F(WidgetMainTest, WithoutNandOrFirmwareTheMenuCannotStart) {
         bool start;        // "Start Normally" is offered
     };
     const Case cases[] = {
-        {"no NAND", false, true, true, "Mount /mnt/nand/ failed.\nInit: Could not mount NAND.\n", false},
+        {"no NAND", false, true, true, "Mount /mnt/nand/ failed.\nInit: Could not mount NAND.\n",
+         false},
         {"marker without application", true, true, false, "Init: Firmware not found.\n", false},
         {"application without marker", true, false, true, "Init: Skip file not found.\n", true},
     };
@@ -270,8 +278,10 @@ TEST_F(WidgetMainTest, WithoutNandOrFirmwareTheMenuCannotStart) {
             MakeDirs(root / "dev/mtdblock4/etc");
             MakeDirs(root / "dev/mtdblock4/arvel");
         }
-        if (c.marker) WriteFile(root / "dev/mtdblock4/etc/skip-update", "1");
-        if (c.application) WriteFile(root / "dev/mtdblock4/arvel/arvel", "app");
+        if (c.marker)
+            WriteFile(root / "dev/mtdblock4/etc/skip-update", "1");
+        if (c.application)
+            WriteFile(root / "dev/mtdblock4/arvel/arvel", "app");
         main->m_eState = WidgetMain::sInit;
         main->appPresent = !c.start;  // left from an earlier pass
         const std::string out = Step();
@@ -281,7 +291,8 @@ TEST_F(WidgetMainTest, WithoutNandOrFirmwareTheMenuCannotStart) {
         Step();
         EXPECT_EQ(main->m_eState, WidgetMain::sBootMenu) << c.name;
         std::vector<std::string> rows = {"Update", "System Reset"};
-        if (c.start) rows.insert(rows.begin(), "Start Normally");
+        if (c.start)
+            rows.insert(rows.begin(), "Start Normally");
         EXPECT_EQ(MenuRows(), rows) << c.name;
         main->appFile.Close();
         Quietly(kMountNand, false);
@@ -321,7 +332,8 @@ TEST_F(WidgetMainTest, TheInstallingDialogShowsTheContentVersion) {
         Deliver(Event(evFileSelected, 1));
         Step();
         EXPECT_EQ(Shown(), "Verifying: " + c.file) << "the whole name, however long";
-        for (int i = 0; i < 100 && main->m_eState == WidgetMain::sVerify; ++i) Step();
+        for (int i = 0; i < 100 && main->m_eState == WidgetMain::sVerify; ++i)
+            Step();
         ASSERT_EQ(main->m_eState, WidgetMain::sInstallStart) << c.file;
         Step();
         EXPECT_EQ(Shown(), "Installing: " + c.installing) << c.version;
@@ -350,7 +362,8 @@ TEST_F(WidgetMainTest, TheInstalledVersionIsTheVersionFilesFirstLine) {
         }
         main->m_eState = WidgetMain::sUpgrade;
         Step();
-        EXPECT_EQ(main->installedVersion, c.shown) << (c.contents != nullptr ? c.contents : "(no file)");
+        EXPECT_EQ(main->installedVersion, c.shown)
+            << (c.contents != nullptr ? c.contents : "(no file)");
         main->appFile.Close();
     }
 }
@@ -361,14 +374,15 @@ TEST_F(WidgetMainTest, UpdateFilesAreNamesLongerThanFiveEndingInZup) {
         bool listed;
     };
     const Case cases[] = {
-        {"update_zup", true}, {"ab.zup", true},   {"abczup", true},    {"a.zup", false},
-        {"abzup", false},     {"x.ZUP", false},   {"ab.zupx", false},  {"notes.txt", false},
+        {"update_zup", true}, {"ab.zup", true}, {"abczup", true},   {"a.zup", false},
+        {"abzup", false},     {"x.ZUP", false}, {"ab.zupx", false}, {"notes.txt", false},
     };
     MakeDirs(root / "dev/sda1");
     std::vector<std::string> listed;
     for (const Case& c : cases) {
         WriteFile(root / ("dev/sda1/" + std::string(c.name)), "x");
-        if (c.listed) listed.push_back(c.name);
+        if (c.listed)
+            listed.push_back(c.name);
     }
     main->m_eState = WidgetMain::sWaitMedia;
     Step();
@@ -464,7 +478,8 @@ TEST_F(WidgetMainTest, TheFormatResultIsShownAfterTheErase) {
         EXPECT_EQ(main->m_eState, WidgetMain::sFormat);
         SetClock(200, 101);
         const std::string out = Step();
-        EXPECT_EQ(out.substr(0, out.find('\n') + 1), "Filesystem format: flash_eraseall /dev/mtd4\n");
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+                  "Filesystem format: flash_eraseall /dev/mtd4\n");
         EXPECT_EQ(main->m_eState, WidgetMain::sMessage);
         EXPECT_EQ(Shown(), c.shown) << c.status;
         EXPECT_FALSE(main->appPresent);
@@ -480,10 +495,10 @@ TEST_F(WidgetMainTest, TheCleanupCodeReportsTheRemoval) {
         const char* shown;  // null: the password dialog stays
     };
     const Case cases[] = {
-        {true, 0, "Mounted /mnt/maps/\nDeleting mass storage: rm -rf /mnt/maps//*\n", WidgetMain::sMessage,
-         "Info: Cleanup completed."},
-        {true, 1, "Mounted /mnt/maps/\nDeleting mass storage: rm -rf /mnt/maps//*\n", WidgetMain::sMessage,
-         "Warning: Cleanup FAILED."},
+        {true, 0, "Mounted /mnt/maps/\nDeleting mass storage: rm -rf /mnt/maps//*\n",
+         WidgetMain::sMessage, "Info: Cleanup completed."},
+        {true, 1, "Mounted /mnt/maps/\nDeleting mass storage: rm -rf /mnt/maps//*\n",
+         WidgetMain::sMessage, "Warning: Cleanup FAILED."},
         {false, 0, "Mount /mnt/maps/ failed.\n", WidgetMain::sResetPassword, nullptr},
     };
     MakeDirs(root / "mnt/maps");

@@ -81,8 +81,8 @@ TEST(ExtractTest, LinesAndStatesOfAnExtraction) {
                   "Bundle extraction is complete.\n");
     // Before the end, the file is put in place: its data onto the medium, the rename, the name
     // onto the medium (one pass each).
-    EXPECT_EQ(run.states, (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 11, 12, 13,
-                                            13, 13, 13, 101}));
+    EXPECT_EQ(run.states, (std::vector<int>{4, 11, 12, 13, 4, 6, 7, 8, 9, 12, 13, 4, 11, 12, 13, 13,
+                                            13, 13, 101}));
     EXPECT_EQ(run.results.front(), 0);
     EXPECT_EQ(run.Last(), 101);
     for (size_t i = 0; i + 1 < run.results.size(); ++i) {
@@ -414,7 +414,9 @@ TEST(ExtractTest, ErrorsABundleCanCause) {
          [](Bundle& b) { b.Data(FileEntry("big", "data", bundle::kTypeLargeFile), 3, "dat"); },
          kErrorLargeSize, "big"},
         {"large file whose length also runs past the end",
-         [](Bundle& b) { b.Data(FileEntry("big", "data", bundle::kTypeLargeFile), 100000, "data"); },
+         [](Bundle& b) {
+             b.Data(FileEntry("big", "data", bundle::kTypeLargeFile), 100000, "data");
+         },
          kErrorLargeSize, "big"},
     };
     for (const Case& c : cases) {
@@ -472,8 +474,9 @@ TEST(ExtractTest, ADirectoryEntryChangesOnlyADirectory) {
     const StepRun run = box.Install(bundle.Finish());
     ASSERT_EQ(run.Last(), 101) << run.out;
     const std::map<std::string, std::string> expected = {
-        {"file", "file 0644 contents"}, {"fifo", "fifo 0644"},     {"to-file", "link -> file"},
-        {"dir", "dir 0700"},            {"to-dir", "link -> dir"},
+        {"file", "file 0644 contents"}, {"fifo", "fifo 0644"},
+        {"to-file", "link -> file"},    {"dir", "dir 0700"},
+        {"to-dir", "link -> dir"},
     };
     EXPECT_EQ(fixture::Snapshot(box.Root()), expected);
 }
@@ -515,14 +518,15 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
              b.File("cfg/skip-update", "1");
          },
          -37},
-        {"link through a link", [](Sandbox&, Bundle& b) { b.Link("cfg", "etc").Link("cfg/skip-update", "x"); },
-         101},
+        {"link through a link",
+         [](Sandbox&, Bundle& b) { b.Link("cfg", "etc").Link("cfg/skip-update", "x"); }, 101},
         // The names the marker is held at are the installation's: a bundle cannot make them.
-        {"the held name itself", [](Sandbox&, Bundle& b) { b.File("etc/skip-update.bundle", "1"); }, -37},
+        {"the held name itself", [](Sandbox&, Bundle& b) { b.File("etc/skip-update.bundle", "1"); },
+         -37},
         {"a reserved name", [](Sandbox&, Bundle& b) { b.File("etc/skip-update.held", "1"); }, -37},
         // Files are written beside their name as .NAME.zup-new: such an entry would be lost.
-        {"a temporary name", [](Sandbox&, Bundle& b) { b.File("etc/.a.zup-new", "1").File("etc/a", "2"); },
-         -37},
+        {"a temporary name",
+         [](Sandbox&, Bundle& b) { b.File("etc/.a.zup-new", "1").File("etc/a", "2"); }, -37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -534,13 +538,15 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
         const StepRun run = box.Install(bundle.Finish());
         EXPECT_EQ(run.Last(), c.last) << run.out;
         struct stat info {};
-        for (const char* name : {"etc/skip-update", "etc/skip-update.bundle", "etc/skip-update.held"})
+        for (const char* name :
+             {"etc/skip-update", "etc/skip-update.bundle", "etc/skip-update.held"})
             EXPECT_NE(::lstat(box.InRoot(name).c_str(), &info), 0) << name << "\n" << run.out;
     }
     // Named as it is, it goes to its held-back name.
     Sandbox box;
     box.reader.HoldBack("etc/skip-update", "etc/skip-update.bundle");
-    const StepRun run = box.Install(box.NewBundle().Dir("etc").File("etc/skip-update", "1").Finish());
+    const StepRun run =
+        box.Install(box.NewBundle().Dir("etc").File("etc/skip-update", "1").Finish());
     EXPECT_EQ(run.Last(), 101) << run.out;
     EXPECT_FALSE(Exists(box.InRoot("etc/skip-update")));
     EXPECT_EQ(ReadFile(box.InRoot("etc/skip-update.bundle")), "1");

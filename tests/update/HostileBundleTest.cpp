@@ -172,7 +172,10 @@ TEST(HostileBundleTest, LinksOnThePathAreFollowedInsideTheRoot) {
              Symlink("g", s.InRoot("h"));
              Symlink("big", s.InRoot("big"));
          },
-         [](Bundle& b, const Sandbox&) { b.File("f", "one").File("g", "two").Large("big", "three"); }, 101,
+         [](Bundle& b, const Sandbox&) {
+             b.File("f", "one").File("g", "two").Large("big", "three");
+         },
+         101,
          [](const Sandbox& s) {
              EXPECT_EQ(ReadFile(s.InRoot("f")), "one");
              EXPECT_EQ(ReadFile(s.InRoot("g")), "two");

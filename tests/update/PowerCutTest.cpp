@@ -30,10 +30,11 @@ void PrepareRoot(const Sandbox& box) {
 
 std::string MakeBundle(const Sandbox& box) {
     std::string big;
-    for (int i = 0; i < 6000; ++i) big += "line " + std::to_string(i) + " of the application\n";
+    for (int i = 0; i < 6000; ++i)
+        big += "line " + std::to_string(i) + " of the application\n";
     Bundle bundle = box.NewBundle();
     bundle.Dir("arvel")
-        .File("arvel/arvel", big)                          // several 8 KiB write steps
+        .File("arvel/arvel", big)  // several 8 KiB write steps
         .File("arvel/settings", std::string(9000, 's'), 0100600, true)
         .Dir("boot")
         .File("boot/zImage", std::string(20000, 'k'))
@@ -83,12 +84,14 @@ TEST(PowerCut, RerunningTheUpdateAlwaysCompletesTheTree) {
         PrepareRoot(box);
         const std::string bundle = MakeBundle(box);
         const std::map<std::string, std::string> outside = box.OutsideState();
-        if (CutAfter(box, bundle, steps) == 101) completedAt = steps;
+        if (CutAfter(box, bundle, steps) == 101)
+            completedAt = steps;
         // Every file holds its old or its new contents, never a part; absent counts as old.
         for (const char* file :
              {"arvel/arvel", "arvel/settings", "boot/zImage", "data/maps.bin", "etc/version"}) {
             const std::string path = box.InRoot(file);
-            if (!testsupport::Exists(path)) continue;
+            if (!testsupport::Exists(path))
+                continue;
             const std::string contents = testsupport::ReadFile(path);
             EXPECT_TRUE(contents == testsupport::ReadFile(clean.InRoot(file)) ||
                         (std::string(file) == "etc/version" && contents == "1.04\n"))

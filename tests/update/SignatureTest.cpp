@@ -233,7 +233,9 @@ TEST_F(SignatureTest, ACaOrSignatureThatIsNoPlainFileIsRefusedAtOnce) {
          false},
         {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, false},
         {"a device",
-         [](const std::string& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)), 0); },
+         [](const std::string& p) {
+             ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)), 0);
+         },
          true},
     };
     for (const Case& c : cases) {
@@ -294,12 +296,10 @@ TEST_F(SignatureTest, AlgorithmsUnderTheFloorAreRefused) {
          "weak algorithm."},
         {"a signer certified with SHA-1", ca, with({}, "P-256", 0, "SHA1"), "SHA256", "",
          "weak algorithm."},
-        {"a signer certified with MD5", with(ca, "RSA"), with({}, "RSA", 2048, "MD5"), "SHA256",
-         "", "weak algorithm."},
-        {"an RSA 1024 CA", with(ca, "RSA", 1024), with({}, "RSA"), "SHA256", "",
+        {"a signer certified with MD5", with(ca, "RSA"), with({}, "RSA", 2048, "MD5"), "SHA256", "",
          "weak algorithm."},
-        {"signed content that is not data", ca, {}, "SHA256", "1.2.840.113549.1.7.5",
-         "malformed."},
+        {"an RSA 1024 CA", with(ca, "RSA", 1024), with({}, "RSA"), "SHA256", "", "weak algorithm."},
+        {"signed content that is not data", ca, {}, "SHA256", "1.2.840.113549.1.7.5", "malformed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,8 +104,8 @@ TEST_F(ZupSignTest, RefusedBundlesWriteNothing) {
     const std::string ca = dir / "ca.pem";
     const Case cases[] = {
         {"unsigned", [] {}, ca, "no signature file.", nullptr},
-        {"signed by a stranger", [&] { ASSERT_EQ(Sign("stranger").status, 0); }, ca,
-         "not trusted.", "certificate verify error"},
+        {"signed by a stranger", [&] { ASSERT_EQ(Sign("stranger").status, 0); }, ca, "not trusted.",
+         "certificate verify error"},
         {"changed after signing",
          [&] {
              ASSERT_EQ(Sign("signer").status, 0);

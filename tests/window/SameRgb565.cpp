@@ -10,7 +10,9 @@
 
 namespace {
 
-uint32_t Rgb565(uint32_t rgb) { return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x001F); }
+uint32_t Rgb565(uint32_t rgb) {
+    return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x001F);
+}
 
 }  // namespace
 
@@ -31,16 +33,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (window.width < screen.width * scale || window.height < screen.height * scale) {
-        std::fprintf(stderr, "same-rgb565: the window (%dx%d) is smaller than the screen (%dx%d) times %d\n",
-                     window.width, window.height, screen.width, screen.height, scale);
+        std::fprintf(
+            stderr, "same-rgb565: the window (%dx%d) is smaller than the screen (%dx%d) times %d\n",
+            window.width, window.height, screen.width, screen.height, scale);
         return 1;
     }
     for (int y = 0; y < screen.height * scale; ++y) {
         for (int x = 0; x < screen.width * scale; ++x) {
-            const uint32_t shown = Rgb565(window.At(x, y)), flushed = Rgb565(screen.At(x / scale, y / scale));
+            const uint32_t shown = Rgb565(window.At(x, y)),
+                           flushed = Rgb565(screen.At(x / scale, y / scale));
             if (shown != flushed) {
-                std::fprintf(stderr, "same-rgb565: at (%d, %d) the window shows %04X, the screen %04X\n", x, y, shown,
-                             flushed);
+                std::fprintf(stderr,
+                             "same-rgb565: at (%d, %d) the window shows %04X, the screen %04X\n", x,
+                             y, shown, flushed);
                 return 1;
             }
         }

@@ -9,8 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh all
-# Seconds, and before the long builds: shellcheck and pyflakes.
+# Seconds, and before the long builds: shellcheck and pyflakes, then any C++ line that differs from
+# .clang-format.
 bash tools/check-lint.sh
+bash tools/check-format.sh
 
 jobs=$(nproc)
 # build NAME "CMAKE OPTIONS" [TARGET...]

@@ -14,6 +14,7 @@
 #include "tests/boot/DeviceRoot.h"
 #include "tests/update/BundleFixture.h"
 
+using testsupport::OverwriteFile;
 using testsupport::ProcessResult;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -55,14 +56,6 @@ std::map<std::string, std::string> Media(const DeviceRoot& device) {
     return media;
 }
 
-void Overwrite(const std::string& path, long offset, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    ASSERT_EQ(std::fclose(f), 0);
-}
-
 struct Case {
     const char* name;
     const char* when;  // the line after which the stick changes the bundle
@@ -81,12 +74,12 @@ TEST(ChangedStickTest, TheDisplayInstallsOnlyWhatItVerified) {
     const std::string hostile = Bundle(elsewhere / "hostile.zup", 'H');
 
     const auto rewrite = [](const std::string& b, const std::string& h) {
-        Overwrite(b, 0, ReadFile(h));
+        ASSERT_TRUE(OverwriteFile(b, 0, ReadFile(h)));
     };
     // The large file's data lies at the bundle's end, before the last entry.
     const auto changeMaps = [](const std::string& b, const std::string&) {
         const long end = static_cast<long>(ReadFile(b).size()) - (512 + 4 + 1);
-        Overwrite(b, end - static_cast<long>(kMaps / 2), std::string(16, 'H'));
+        ASSERT_TRUE(OverwriteFile(b, end - static_cast<long>(kMaps / 2), std::string(16, 'H')));
     };
     const Case cases[] = {
         {"rewritten at Verify success", "Verify success.\n", rewrite, false},

@@ -40,6 +40,15 @@ bool WriteFile(const std::string& path, const std::string& contents) {
     return static_cast<bool>(out);
 }
 
+bool OverwriteFile(const std::string& path, long offset, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fseek(f, offset, SEEK_SET) == 0 &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;

@@ -26,5 +26,7 @@ bool WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
 bool MakeDirs(const std::string& path);
 bool Exists(const std::string& path);
+// Writes bytes over a file's own at offset, in place (its size grows only past its end).
+bool OverwriteFile(const std::string& path, long offset, const std::string& bytes);
 
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 
 using fixture::Sandbox;
 using fixture::StepRun;
+using testsupport::OverwriteFile;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
@@ -38,14 +39,6 @@ std::string MakeBundle(const std::string& path, char fill) {
         .Finish();
 }
 
-void Overwrite(const std::string& path, long offset, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    ASSERT_EQ(std::fclose(f), 0);
-}
-
 struct Stick {
     std::string bundle;
     std::string hostile;  // same size, other bytes
@@ -53,9 +46,11 @@ struct Stick {
 
 using Change = std::function<void(const Stick&)>;
 
-const Change kRewrite = [](const Stick& s) { Overwrite(s.bundle, 0, ReadFile(s.hostile)); };
+const Change kRewrite = [](const Stick& s) {
+    ASSERT_TRUE(OverwriteFile(s.bundle, 0, ReadFile(s.hostile)));
+};
 const Change kRewriteFirstBlock = [](const Stick& s) {
-    Overwrite(s.bundle, 0, ReadFile(s.hostile).substr(0, BlockPins::kBlockSize));
+    ASSERT_TRUE(OverwriteFile(s.bundle, 0, ReadFile(s.hostile).substr(0, BlockPins::kBlockSize)));
 };
 const Change kShorten = [](const Stick& s) {
     ASSERT_EQ(::truncate(s.bundle.c_str(), static_cast<off_t>(ReadFile(s.bundle).size() - 1000)),
@@ -68,7 +63,7 @@ const Change kGrow = [](const Stick& s) {
     std::fclose(f);
 };
 const Change kChangeLargeFile = [](const Stick& s) {
-    Overwrite(s.bundle, kLargeData + kLarge / 2, std::string(16, 'H'));
+    ASSERT_TRUE(OverwriteFile(s.bundle, kLargeData + kLarge / 2, std::string(16, 'H')));
 };
 
 // When the stick changes the bundle.

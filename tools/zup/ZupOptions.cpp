@@ -12,13 +12,13 @@ namespace zup {
 namespace {
 
 // An option a command takes: one with a value (stored as text, then checked) or a flag.
-struct OptionSpec {
+struct OptionRule {
     Command command;
     const char* name;
     bool valued;
 };
 
-const OptionSpec kOptionSpecs[] = {
+const OptionRule kOptions[] = {
     {Command::kCreate, "-o", true},
     {Command::kCreate, "--output", true},
     {Command::kCreate, "--type", true},
@@ -37,10 +37,10 @@ const OptionSpec kOptionSpecs[] = {
     {Command::kSign, "--chain", true},
 };
 
-const OptionSpec* FindOption(Command command, const std::string& name) {
-    for (const OptionSpec& spec : kOptionSpecs) {
-        if (spec.command == command && name == spec.name)
-            return &spec;
+const OptionRule* FindOption(Command command, const std::string& name) {
+    for (const OptionRule& rule : kOptions) {
+        if (rule.command == command && name == rule.name)
+            return &rule;
     }
     return nullptr;
 }
@@ -181,12 +181,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->quiet = true;
             continue;
         }
-        const OptionSpec* spec = FindOption(o->command, name);
-        if (spec == nullptr) {
+        const OptionRule* rule = FindOption(o->command, name);
+        if (rule == nullptr) {
             *error = "unknown option " + name;
             return false;
         }
-        if (!spec->valued) {
+        if (!rule->valued) {
             if (equals != std::string::npos) {
                 *error = name + " takes no value";
                 return false;

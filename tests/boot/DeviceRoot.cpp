@@ -94,7 +94,7 @@ testsupport::ProcessResult DeviceRoot::RunPausedWhen(
     const std::string& keys, const std::function<bool(const std::string& out)>& when,
     const std::function<void()>& act) const {
     return testsupport::RunProgramPausedWhen("tovrask-sim", SimArgs(Path(), keys, 10, {}), when,
-                                             act);
+                                             [&act](const std::string&) { act(); });
 }
 
 testsupport::ProcessResult DeviceRoot::RunWithFileLimit(int blocks, const std::string& keys) const {

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <termios.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <sstream>
 
 namespace testsupport {
@@ -24,6 +28,26 @@ std::vector<std::string> EmulatorWords() {
     return words;
 }
 
+// A pseudo-terminal as a pipe: ends[0] the side the test reads, ends[1] the child's. The terminal
+// passes the bytes as written ("\n" stays "\n").
+bool OpenTerminal(int ends[2]) {
+    ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ends[0] < 0)
+        return false;
+    const char* name =
+        ::grantpt(ends[0]) == 0 && ::unlockpt(ends[0]) == 0 ? ::ptsname(ends[0]) : nullptr;
+    ends[1] = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    termios mode{};
+    if (ends[1] < 0 || ::tcgetattr(ends[1], &mode) != 0) {
+        ::close(ends[0]);
+        if (ends[1] >= 0)
+            ::close(ends[1]);
+        return false;
+    }
+    ::cfmakeraw(&mode);
+    return ::tcsetattr(ends[1], TCSANOW, &mode) == 0;
+}
+
 }  // namespace
 
 // Runs a command, killing it once its output satisfies cut (when given); with act, the command is
@@ -31,7 +55,8 @@ std::vector<std::string> EmulatorWords() {
 static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv,
                                        const std::string& input,
                                        const std::function<bool(const std::string& out)>& cut,
-                                       const std::function<void()>& act = nullptr);
+                                       const std::function<void(const std::string&)>& act = nullptr,
+                                       Output output = Output::kPipe);
 
 std::string ProgramPath(const std::string& name) {
     return std::string(TOVRASK_BIN_DIR) + "/" + name;
@@ -44,10 +69,12 @@ ProcessResult RunCommand(const std::vector<std::string>& argv, const std::string
 static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv,
                                        const std::string& input,
                                        const std::function<bool(const std::string& out)>& cut,
-                                       const std::function<void()>& act) {
+                                       const std::function<void(const std::string&)>& act,
+                                       Output output) {
     ProcessResult result;
     int out[2], err[2], in[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(in) != 0)
+    const bool outOpened = output == Output::kTerminal ? OpenTerminal(out) : ::pipe(out) == 0;
+    if (!outOpened || ::pipe(err) != 0 || ::pipe(in) != 0)
         return result;
     // posix_spawn: no copy of the test's address space for a child that only execs.
     posix_spawn_file_actions_t actions;
@@ -82,10 +109,22 @@ static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv,
     bool inputOpen = !input.empty();
     bool outOpen = true, errOpen = true, killed = false;
     char buffer[65536];
+    int status = 0;
+    bool reaped = false;  // it ended before it could be stopped
     const auto cutNow = [&] {
         if (act) {
             ::kill(child, SIGSTOP);
-            act();
+            // Stopped for sure, and all it printed until then read: act knows how far it got.
+            while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+            }
+            reaped = !WIFSTOPPED(status);
+            for (pollfd ready{out[0], POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
+                const ssize_t r = ::read(out[0], buffer, sizeof(buffer));
+                if (r <= 0)
+                    break;
+                result.out.append(buffer, static_cast<size_t>(r));
+            }
+            act(result.out);
             ::kill(child, SIGCONT);
         } else {
             ::kill(child, SIGKILL);
@@ -137,8 +176,7 @@ static ProcessResult RunCommandCutWhen(const std::vector<std::string>& argv,
     }
     if (inputOpen)
         ::close(in[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (!reaped && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
@@ -164,8 +202,9 @@ ProcessResult RunProgramCutWhen(const std::string& name, const std::vector<std::
 
 ProcessResult RunProgramPausedWhen(const std::string& name, const std::vector<std::string>& args,
                                    const std::function<bool(const std::string& out)>& when,
-                                   const std::function<void()>& act) {
-    return RunCommandCutWhen(ProgramCommand(name, args), "", when, act);
+                                   const std::function<void(const std::string& out)>& act,
+                                   Output output) {
+    return RunCommandCutWhen(ProgramCommand(name, args), "", when, act, output);
 }
 
 }  // namespace testsupport

@@ -25,11 +25,17 @@ ProcessResult RunCommand(const std::vector<std::string>& argv, const std::string
 ProcessResult RunProgramCutWhen(const std::string& name, const std::vector<std::string>& args,
                                 const std::function<bool(const std::string& out)>& cut);
 
+// Where a program's standard output goes. A terminal makes the C library write each line as it is
+// printed, where a pipe gets the lines in blocks: a test that acts on a line needs it at once.
+enum class Output { kPipe, kTerminal };
+
 // Runs a program of this build; once its standard output so far satisfies `when`, it is stopped
-// (SIGSTOP), act is called and it goes on (SIGCONT). Only once.
+// (SIGSTOP), act is called with everything it printed before it stopped, and it goes on (SIGCONT).
+// Only once.
 ProcessResult RunProgramPausedWhen(const std::string& name, const std::vector<std::string>& args,
                                    const std::function<bool(const std::string& out)>& when,
-                                   const std::function<void()>& act);
+                                   const std::function<void(const std::string& out)>& act,
+                                   Output output = Output::kPipe);
 
 // The simulator's --timeout-ms for runs that end by themselves or by their script's "stop": only
 // a run that has hung gets there. Generous, for emulated builds on a loaded machine.

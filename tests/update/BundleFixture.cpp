@@ -182,4 +182,12 @@ std::map<std::string, std::string> Sandbox::OutsideState() const {
     return all;
 }
 
+bool HoldsHostileBytes(const std::map<std::string, std::string>& snapshot) {
+    for (const auto& [path, what] : snapshot) {
+        if (what.find("HHHH") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace fixture

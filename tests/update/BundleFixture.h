@@ -87,5 +87,7 @@ private:
 // Every object below a folder, by relative path: kind, permissions, contents, link target or
 // device number.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
+// Whether any object of a snapshot holds the attacker's mark, "HHHH".
+bool HoldsHostileBytes(const std::map<std::string, std::string>& snapshot);
 
 }  // namespace fixture

@@ -104,14 +104,6 @@ StepRun RunChanging(BundleReader& reader, int (BundleReader::*step)(),
     return run;
 }
 
-bool HoldsHostileBytes(const std::map<std::string, std::string>& snapshot) {
-    for (const auto& [path, what] : snapshot) {
-        if (what.find("HHHH") != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // A block matches only its own bytes, whole, at its own place: fed in any parts, under this
 // update's key.
 TEST(BlockPinsTest, ABlockMatchesOnlyItsOwnBytesAtItsOwnPlace) {
@@ -223,7 +215,7 @@ TEST(ChangedBundleTest, OnlyVerifiedBytesAreInstalled) {
                 << verify.out;
         }
         const auto after = fixture::Snapshot(box.Root());
-        EXPECT_FALSE(HoldsHostileBytes(after));
+        EXPECT_FALSE(fixture::HoldsHostileBytes(after));
         if (c.verifyResult == 101 && c.extractResult == 101) {
             EXPECT_EQ(after, installed);
         }

@@ -1,0 +1,75 @@
+#include "update/InstallPolicy.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/FileSystem.h"
+#include "update/BundleError.h"
+#include "update/BundleSignature.h"
+
+InstallPolicy::InstallPolicy(std::string root) : root_(std::move(root)) {}
+
+std::string InstallPolicy::At(const char* relative) const {
+    return root_ + "/" + relative;
+}
+
+bool InstallPolicy::Exists(const char* relative) const {
+    struct stat info {};
+    return platform::Lstat(At(relative), &info) == 0;
+}
+
+bool InstallPolicy::Clear(const char* relative) const {
+    return platform::Remove(At(relative)) == 0 || !Exists(relative);
+}
+
+bool InstallPolicy::SyncFolder() const {
+    // Without the folder (an erased NAND, an empty DESTDIR) none of the names is there to keep.
+    return platform::SyncDirectory(At("etc")) == 0 || !Exists("etc");
+}
+
+bool InstallPolicy::Begin(BundleReader& reader) {
+    const bool aside = (!Exists(kMarker) || platform::Rename(At(kMarker), At(kHeldMarker)) == 0) &&
+                       // What an interrupted update held back belongs to that update, not this one.
+                       Clear(kBundleMarker) && Clear(kBundleCa) &&
+                       // The marker must be gone from the medium before the first entry is written.
+                       SyncFolder() && !Exists(kMarker);
+    if (!aside) {
+        std::printf("Update marker could not be set aside.\n");
+        return false;
+    }
+    reader.HoldBack({{kMarker, kBundleMarker}, {kCa, kBundleCa, false}}, {kHeldMarker});
+    return true;
+}
+
+int InstallPolicy::Finish() {
+    // A CA file no bundle could be checked against would lock the display out of every update.
+    if (Exists(kBundleCa) && !BundleSignature::UsableAuthority(At(kBundleCa))) {
+        std::printf("CA file of the bundle is not usable.\n");
+        (void)Clear(kBundleCa);  // one left behind goes when the next update begins
+        return kErrorUnusableCa;
+    }
+    if (!RestoreMarker())
+        return kErrorWrite;
+    return PutCaInPlace() ? 0 : kErrorWrite;
+}
+
+bool InstallPolicy::RestoreMarker() {
+    if (Exists(kBundleMarker)) {
+        // The bundle's own marker replaces the one set aside; the rename stays the last write.
+        if (!Clear(kHeldMarker) || platform::Rename(At(kBundleMarker), At(kMarker)) != 0)
+            return false;
+    } else if (Exists(kHeldMarker)) {
+        if (platform::Rename(At(kHeldMarker), At(kMarker)) != 0)
+            return false;
+    }
+    // Until the folder is on the medium the update is not complete.
+    return SyncFolder();
+}
+
+bool InstallPolicy::PutCaInPlace() {
+    if (!Exists(kBundleCa))
+        return true;
+    return platform::Rename(At(kBundleCa), At(kCa)) == 0 && SyncFolder();
+}

@@ -150,7 +150,8 @@ bool SignatureVerifier::HoldsCertificate(const std::string& caPem) {
 SignatureStatus SignatureVerifier::CheckAuthority(const std::string& caPem) {
     UseLibCrypto();
     bool weak = false;
-    const SignatureStatus status = AuthorityStatus(LoadAuthorities(caPem, &weak), weak);
+    const Store store = LoadAuthorities(caPem, &weak);
+    const SignatureStatus status = AuthorityStatus(store, weak);
     ERR_clear_error();
     return status;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/boot/DeviceRoot.h"
-#include "tests/support/KeyScripts.h"
 #include "tests/update/BundleFixture.h"
 #include "tests/update/SigningFixture.h"
 
@@ -21,11 +20,6 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
-
-// From the "Boot options" menu to "Update" and the only file on the stick; the run stops when
-// the menu is back, whatever came of the update (status 124), with no marker written.
-const std::string kUpdateKeys =
-    std::string(keyscripts::kMenu) + keyscripts::kUpdate + "until:\"m_eState == sUpgrade\" stop";
 
 class SignedUpdateTest : public ::testing::Test {
 protected:
@@ -50,7 +44,7 @@ protected:
         add(bundle);
         return bundle.Finish();
     }
-    ProcessResult Update() const { return device.Run(kUpdateKeys); }
+    ProcessResult Update() const { return device.RunUpdate(); }
     // Everything on the NAND and the boot partition.
     std::map<std::string, std::string> Media() const {
         auto all = fixture::Snapshot(device.Nand(""));

@@ -6,13 +6,34 @@
 #include <utility>
 
 #include "platform/FileSystem.h"
+#include "platform/RootedPath.h"
 #include "update/BundleError.h"
 #include "update/BundleSignature.h"
 
 InstallPolicy::InstallPolicy(std::string root) : root_(std::move(root)) {}
 
+std::string InstallPolicy::Resolved(const std::string& folder) const {
+    // Found as the device will see it once the tree is its root, as the reader finds it: a link
+    // there (made by a bundle, say) never leads out of the tree.
+    const auto readLink = [this](const std::string& path, std::string* target) {
+        char link[4096];
+        const ssize_t n = platform::ReadLink(root_ + path, link, sizeof(link));
+        if (n <= 0)
+            return false;
+        target->assign(link, static_cast<size_t>(n));
+        return true;
+    };
+    std::string resolved;
+    if (!platform::RootedPath::Resolve(folder, true, readLink, &resolved))
+        return std::string();  // links going round: no name to touch, every call on it fails
+    return root_ + resolved;
+}
+
 std::string InstallPolicy::At(const char* relative) const {
-    return root_ + "/" + relative;
+    const std::string name(relative);
+    const size_t slash = name.rfind('/');
+    const std::string folder = Resolved(name.substr(0, slash));
+    return folder.empty() ? folder : folder + name.substr(slash);
 }
 
 bool InstallPolicy::Exists(const char* relative) const {
@@ -25,8 +46,12 @@ bool InstallPolicy::Clear(const char* relative) const {
 }
 
 bool InstallPolicy::SyncFolder() const {
-    // Without the folder (an erased NAND, an empty DESTDIR) none of the names is there to keep.
-    return platform::SyncDirectory(At("etc")) == 0 || !Exists("etc");
+    // The marker's folder holds every name of the installation. Without it (an erased NAND, an
+    // empty DESTDIR) none of them is there to keep.
+    const std::string marker(kMarker);
+    const std::string folder = Resolved(marker.substr(0, marker.rfind('/')));
+    struct stat info {};
+    return platform::SyncDirectory(folder) == 0 || platform::Lstat(folder, &info) != 0;
 }
 
 bool InstallPolicy::Begin(BundleReader& reader) {

@@ -42,10 +42,13 @@ public:
     // stays away. kErrorWrite: the marker or the CA file could not be put in place.
     [[nodiscard]] int Finish();
 
-    // The path of one of the names above.
+    // The path of one of the names above, its folder resolved inside the root; empty when that
+    // folder cannot be resolved.
     std::string At(const char* relative) const;
 
 private:
+    // The path of a folder of the root, resolved inside it; empty when it cannot be resolved.
+    std::string Resolved(const std::string& folder) const;
     bool Exists(const char* relative) const;
     // Removes what stands at the name, if anything; false when something is left.
     bool Clear(const char* relative) const;

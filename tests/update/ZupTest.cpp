@@ -477,3 +477,27 @@ TEST(ZupTest, ExtractPutsABundlesCaFileInPlaceOnlyWhenItIsUsable) {
         }
     }
 }
+
+// The installation's names are found inside DESTDIR as the reader finds them: a link at their
+// folder that would lead out of it on the workstation leads into the tree instead.
+TEST(ZupTest, TheMarkerAndCaFileStayInsideTheDestinationThroughALink) {
+    fixture::UseTargetSystem();
+    const fixture::Signers& s = fixture::TestSigners();
+    TempDir dir;
+    Put(dir / "outside/etc/skip-update", "the workstation's", 0644);
+    Put(dir / "outside/etc/zup-ca.pem.bundle", s.root.CertificatePem(), 0644);
+    const auto outside = fixture::Snapshot(dir / "outside");
+    // Inside the tree the link leads to a folder of its own.
+    const std::string inside = dir / ("out" + dir / "outside/etc");
+    MakeDirs(inside);
+    Symlink(dir / "outside/etc", dir / "out/etc");
+    fixture::Bundle bundle(dir / "b.zup");
+    bundle.File("etc/skip-update", "1").File("etc/zup-ca.pem", s.otherRoot.CertificatePem());
+    bundle.Finish();
+    const ProcessResult r = Zup({"extract", dir / "b.zup", dir / "out"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(fixture::Snapshot(dir / "outside"), outside);
+    EXPECT_EQ(ReadFile(inside + "/skip-update"), "1");
+    EXPECT_EQ(ReadFile(inside + "/zup-ca.pem"), s.otherRoot.CertificatePem());
+    EXPECT_FALSE(Exists(inside + "/zup-ca.pem.bundle"));
+}

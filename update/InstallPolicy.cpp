@@ -10,7 +10,8 @@
 #include "update/BundleError.h"
 #include "update/BundleSignature.h"
 
-InstallPolicy::InstallPolicy(std::string root) : root_(std::move(root)) {}
+InstallPolicy::InstallPolicy(std::string root, Marker marker)
+    : root_(std::move(root)), marker_(marker) {}
 
 std::string InstallPolicy::Resolved(const std::string& folder) const {
     // Found as the device will see it once the tree is its root, as the reader finds it: a link
@@ -55,6 +56,12 @@ bool InstallPolicy::SyncFolder() const {
 }
 
 bool InstallPolicy::Begin(BundleReader& reader) {
+    const BundleReader::HeldName ca{kCa, kBundleCa, false};
+    if (marker_ == Marker::kAsAnyFile) {
+        reader.HoldBack({ca}, {kHeldMarker, kBundleMarker});
+        // A CA file held back by an interrupted run belongs to that run, not to this one.
+        return Clear(kBundleCa) && SyncFolder();
+    }
     const bool aside = (!Exists(kMarker) || platform::Rename(At(kMarker), At(kHeldMarker)) == 0) &&
                        // What an interrupted update held back belongs to that update, not this one.
                        Clear(kBundleMarker) && Clear(kBundleCa) &&
@@ -64,7 +71,7 @@ bool InstallPolicy::Begin(BundleReader& reader) {
         std::printf("Update marker could not be set aside.\n");
         return false;
     }
-    reader.HoldBack({{kMarker, kBundleMarker}, {kCa, kBundleCa, false}}, {kHeldMarker});
+    reader.HoldBack({{kMarker, kBundleMarker}, ca}, {kHeldMarker});
     return true;
 }
 
@@ -75,7 +82,7 @@ int InstallPolicy::Finish() {
         (void)Clear(kBundleCa);  // one left behind goes when the next update begins
         return kErrorUnusableCa;
     }
-    if (!RestoreMarker())
+    if (marker_ == Marker::kHeld && !RestoreMarker())
         return kErrorWrite;
     return PutCaInPlace() ? 0 : kErrorWrite;
 }

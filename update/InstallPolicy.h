@@ -29,8 +29,13 @@ public:
     // A file is written beside its name under this suffix until it is complete.
     static constexpr const char* kTemporarySuffix = file::ReplacingFile::kSuffix;
 
+    // Whether the marker is set aside and held back: on the device, whose next boot reads it. A
+    // tree on a workstation gets the bundle's marker as any other file, and its names are refused
+    // all the same.
+    enum class Marker { kHeld, kAsAnyFile };
+
     // root: the mount point or folder the bundle's paths are relative to.
-    explicit InstallPolicy(std::string root);
+    explicit InstallPolicy(std::string root, Marker marker = Marker::kHeld);
 
     // The writes before the first entry, in order, and the names the reader holds back and
     // refuses. False: the marker could not be set aside (its line printed); nothing of the bundle
@@ -57,4 +62,5 @@ private:
     [[nodiscard]] bool PutCaInPlace();
 
     std::string root_;
+    Marker marker_;
 };

@@ -85,7 +85,7 @@ TEST(ReservedNamesTest, ZupExtractRefusesThemAsTheDeviceDoes) {
         EXPECT_NE(r.out.find("Failed to create destination file.\n"), std::string::npos) << r.out;
         EXPECT_NE(r.err.find("extract failed (-37)"), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(dir / ("out/" + std::string(c.reserved))));
-        EXPECT_FALSE(Exists(dir / "out/etc/skip-update")) << "the marker comes last";
+        EXPECT_FALSE(Exists(dir / "out/etc/skip-update"));
         EXPECT_FALSE(Exists(dir / "out/etc/motd"));
     }
 }

@@ -438,8 +438,8 @@ TEST(ZupTest, UsageErrorsAndHelp) {
 
 }  // namespace
 
-// zup extract installs a bundle's CA file as the device does: only a usable one, after the
-// marker; an unusable one fails with -53 and leaves the old CA and no marker.
+// zup extract installs a bundle's CA file as the device does: only a usable one, as the last
+// write; an unusable one fails with -53 and leaves the old CA.
 TEST(ZupTest, ExtractPutsABundlesCaFileInPlaceOnlyWhenItIsUsable) {
     fixture::UseTargetSystem();
     const fixture::Signers& s = fixture::TestSigners();
@@ -467,7 +467,8 @@ TEST(ZupTest, ExtractPutsABundlesCaFileInPlaceOnlyWhenItIsUsable) {
         EXPECT_EQ(r.status, c.usable ? 0 : 1) << r.out << r.err;
         EXPECT_EQ(ReadFile(dir / "out/etc/zup-ca.pem"),
                   c.usable ? s.otherRoot.CertificatePem() : s.root.CertificatePem());
-        EXPECT_EQ(Exists(dir / "out/etc/skip-update"), c.usable);
+        // No boot reads a workstation's tree: its marker is a file like any other.
+        EXPECT_EQ(ReadFile(dir / "out/etc/skip-update"), "1");
         EXPECT_FALSE(Exists(dir / "out/etc/zup-ca.pem.bundle"));
         if (!c.usable) {
             EXPECT_NE(r.out.find("CA file of the bundle is not usable.\n"), std::string::npos)

@@ -42,12 +42,13 @@ int RunSteps(BundleReader& reader, int (BundleReader::*step)(), const char* labe
     return 1;
 }
 
-// The installation's own steps around the extraction, as the device makes them.
+// The installation's own steps around the extraction, as the device makes them; the marker is
+// a file like any other in a tree that no boot reads.
 int Install(BundleReader& reader, const std::string& bundle, const std::string& root, bool quiet) {
-    InstallPolicy policy(root);
+    InstallPolicy policy(root, InstallPolicy::Marker::kAsAnyFile);
     if (!policy.Begin(reader)) {
         FlushOutput();
-        std::fprintf(stderr, "zup: %s: the marker cannot be set aside\n", root.c_str());
+        std::fprintf(stderr, "zup: %s: a held CA file cannot be removed\n", root.c_str());
         return 1;
     }
     if (RunSteps(reader, &BundleReader::ExtractStep, "extract", bundle, quiet) != 0)

@@ -427,6 +427,11 @@ TEST(InstallationOrderTest, AFailedSyncOfTheMarkersFolderFailsTheUpdate) {
         EXPECT_TRUE(warned) << c.name << ": the update must fail\n" << out;
         EXPECT_EQ(out.find("Extract start.") != std::string::npos, c.extracted) << c.name << "\n"
                                                                                 << out;
+        // The failed step says which it was.
+        EXPECT_EQ(out.find("Update marker could not be set aside.\n") != std::string::npos,
+                  !c.extracted)
+            << c.name << "\n"
+            << out;
     }
 }
 

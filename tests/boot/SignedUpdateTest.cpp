@@ -178,7 +178,7 @@ TEST_F(SignedUpdateTest, ARotationToAnUnusableCaFileFailsAndKeepsTheOldCa) {
         const char* name;
         std::function<void(fixture::Bundle&)> add;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"empty", [&](fixture::Bundle& b) { b.File(ca, ""); }},
         {"no certificate", [&](fixture::Bundle& b) { b.File(ca, "the new CA, surely\n"); }},
         {"PEM garbage",
@@ -205,6 +205,16 @@ TEST_F(SignedUpdateTest, ARotationToAnUnusableCaFileFailsAndKeepsTheOldCa) {
              b.File(ca, s.otherRoot.CertificatePem() + weak.CertificatePem());
          }},
     };
+    // Making a device node needs root.
+    if (fixture::IsRoot()) {
+        cases.push_back({"a device node", [&](fixture::Bundle& b) {
+                             bundle::EntryHead node =
+                                 fixture::Entry(bundle::kTypeCharDevice, ca, 020644);
+                             node.major = 1;
+                             node.minor = 3;
+                             b.Object(node);
+                         }});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         device.WriteUsb("ca.pem", s.otherRoot.CertificatePem());

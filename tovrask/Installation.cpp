@@ -10,27 +10,14 @@
 #include "file/ReplacingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
+#include "update/BundleError.h"
+#include "update/InstallPolicy.h"
 
 namespace tovrask {
 
 namespace {
 
-// On the NAND root, relative to its mount point.
-const char* const kMarker = "etc/skip-update";
-const char* const kHeldMarker = "etc/skip-update.held";
-const char* const kBundleMarker = "etc/skip-update.bundle";
-
 constexpr mode_t kBootFolderMode = 0750;
-
-// The NAND paths are the mount point and a text starting with "/", as everywhere on the device.
-std::string OnNand(const std::string& nand, const char* relative) {
-    return nand + "/" + relative;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return platform::Lstat(path, &info) == 0;
-}
 
 // "igep.ini" is the text of "igep.pub" followed by that of "igep.pri", copied line by line
 // through a 1024-byte buffer. False when "igep.pub" cannot be read.
@@ -56,11 +43,42 @@ bool FileHolds(const std::string& path, const std::string& text) {
 Installation::Installation(BundleReader& reader, MountEntry& nand, MountEntry& boot)
     : reader_(reader), nand_(nand), boot_(boot) {}
 
+std::string Installation::Authority() {
+    signatureChecked_ = HoldsCa();
+    return signatureChecked_ ? CaPath() : std::string();
+}
+
+std::string Installation::CaPath() const {
+    return InstallPolicy(nand_.directory).At(InstallPolicy::kCa);
+}
+
+bool Installation::HoldsCa() const {
+    struct stat info {};
+    return platform::Lstat(CaPath(), &info) == 0;
+}
+
+bool Installation::CaUnseenAtVerify() {
+    // The installation mounts the NAND if it was not mounted when the bundle was verified (a
+    // mount that failed at start-up, say); a CA file on it then still refuses the bundle.
+    return !signatureChecked_ && HoldsCa();
+}
+
 bool Installation::Begin() {
+    error_ = 0;
     // Installing into a bare mount point would write onto the running system.
     const char* nand = nand_.Mount();
     if (nand == nullptr)
         return false;
+    if (CaUnseenAtVerify()) {
+        // The bundle's signature was never checked: it is refused as one that failed its check.
+        std::printf("Signature error: CA found after verification.\n");
+        error_ = kErrorSignature;
+        return false;
+    }
+    return MountBoot() && InstallPolicy(nand).Begin(reader_);
+}
+
+bool Installation::MountBoot() {
     const std::string& folder = boot_.directory;
     struct stat info {};
     const bool made = platform::Stat(folder, &info) != 0;
@@ -76,30 +94,21 @@ bool Installation::Begin() {
             (void)platform::Remove(folder);  // an empty folder left behind changes nothing
         return false;
     }
-    if (!SetMarkerAside(nand))
-        return false;
-    reader_.HoldBack(kMarker, kBundleMarker, {kHeldMarker});
     return true;
 }
 
-bool Installation::SetMarkerAside(const std::string& nand) {
-    const std::string marker = OnNand(nand, kMarker);
-    if (Exists(marker) && platform::Rename(marker, OnNand(nand, kHeldMarker)) != 0)
-        return false;
-    // A bundle's marker left by an interrupted update belongs to that update, not to this one.
-    const std::string stale = OnNand(nand, kBundleMarker);
-    if (platform::Remove(stale) != 0 && Exists(stale))
-        return false;
-    // The marker must be gone from the medium before the first entry is written.
-    if (platform::SyncDirectory(OnNand(nand, "etc")) != 0)
-        return false;
-    return !Exists(marker);
-}
-
 bool Installation::Finish() {
+    error_ = 0;
     const char* nand = nand_.Mount();
     const char* boot = nand != nullptr ? boot_.Mount() : nullptr;
-    const bool done = boot != nullptr && UpdateBootKeys(boot) && RestoreMarker(nand);
+    bool done = boot != nullptr && UpdateBootKeys(boot);
+    if (done) {
+        // Everything the update wrote is on the media before the marker says it is complete.
+        platform::Current().Sync();
+        const int code = InstallPolicy(nand).Finish();
+        error_ = code == kErrorUnusableCa ? code : 0;
+        done = code == 0;
+    }
     boot_.Unmount();
     nand_.Unmount();
     return done;
@@ -126,26 +135,6 @@ bool Installation::UpdateBootKeys(const std::string& boot) {
     if (!out.Open(ini) || out.Write(text.data(), n) != n)
         return false;
     return out.Commit();
-}
-
-bool Installation::RestoreMarker(const std::string& nand) {
-    // Everything the update wrote is on the media before the marker says it is complete.
-    platform::Current().Sync();
-    const std::string marker = OnNand(nand, kMarker);
-    const std::string held = OnNand(nand, kHeldMarker);
-    const std::string fromBundle = OnNand(nand, kBundleMarker);
-    if (Exists(fromBundle)) {
-        // The bundle's own marker replaces the one set aside; the rename stays the last write.
-        if (platform::Remove(held) != 0 && Exists(held))
-            return false;
-        if (platform::Rename(fromBundle, marker) != 0)
-            return false;
-    } else if (Exists(held)) {
-        if (platform::Rename(held, marker) != 0)
-            return false;
-    }
-    // Until the folder is on the medium the update is not complete.
-    return platform::SyncDirectory(OnNand(nand, "etc")) == 0;
 }
 
 bool Installation::WroteKernel() const {

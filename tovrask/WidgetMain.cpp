@@ -335,8 +335,7 @@ void WidgetMain::StepVerifyStart() {
     bundlePathText.insert(0, mounts[kMountUsb]->directory);
     bundle->SetBundlePath(bundlePathText);
     // A display that holds CA certificates installs only bundles signed for it.
-    signatureChecked = HoldsCa();
-    bundle->SetSignatureAuthority(signatureChecked ? CaPath() : std::string());
+    bundle->SetSignatureAuthority(installation->Authority());
     dialog = new DialogProgressBar("Verifying", BundleName(), 100, this);
     m_eState = sVerify;
     RedrawAll();
@@ -364,34 +363,15 @@ void WidgetMain::StepInstallStart() {
                   version % 100);
     dialog = new DialogProgressBar("Installing", text, 100, this);
     m_eState = sInstall;
-    if (CaUnseenAtVerify()) {
-        // The bundle's signature was never checked: it is refused as one that failed its check.
-        std::printf("Signature error: CA found after verification.\n");
-        bundle->CloseBundle();
-        VerifyFailed(kErrorSignature);
-    } else if (!installation->Begin()) {
+    if (!installation->Begin()) {
         // Nothing was written. The bundle is closed first: an open file keeps the stick busy.
         bundle->CloseBundle();
-        InstallFailed();
+        if (installation->Error() == kErrorSignature)
+            VerifyFailed(kErrorSignature);
+        else
+            InstallFailed();
     }
     RedrawAll();
-}
-
-std::string WidgetMain::CaPath() const {
-    return mounts[kMountNand]->directory + "/etc/zup-ca.pem";
-}
-
-bool WidgetMain::HoldsCa() const {
-    struct stat info {};
-    return platform::Lstat(CaPath(), &info) == 0;
-}
-
-bool WidgetMain::CaUnseenAtVerify() {
-    if (signatureChecked)
-        return false;
-    // The installation mounts the NAND if it was not mounted when the bundle was verified (a
-    // mount that failed at start-up, say); a CA file on it then still refuses the bundle.
-    return mounts[kMountNand]->Mount() != nullptr && HoldsCa();
 }
 
 void WidgetMain::VerifyFailed(int code) {
@@ -431,6 +411,8 @@ void WidgetMain::StepInstall() {
 void WidgetMain::StepInstallDone() {
     // The boot keys and the marker; without them the update is not complete, and never a success.
     if (!installation->Finish()) {
+        if (installation->Error() != 0)
+            std::printf("Extract error %d.\n", installation->Error());
         InstallFailed();
         return;
     }

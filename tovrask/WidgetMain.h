@@ -64,13 +64,11 @@ public:
     bool menuRequested = false;
     Dialog* dialog = nullptr;
     std::unique_ptr<BundleReader> bundle;
-    // What an update does around the bundle reader: media, marker, boot keys, reboot decision.
+    // What an update does around the bundle reader: CA file, media, marker, boot keys, reboot.
     std::unique_ptr<Installation> installation;
     std::vector<std::unique_ptr<MountEntry>> mounts;
     std::vector<std::string> updateFiles;
     std::string bundlePathText;
-    // The NAND held a CA file when the bundle was verified: its signature was checked.
-    bool signatureChecked = false;
     std::string installedVersion;
     std::unique_ptr<gui::Pixmap16> background;
     gui::Point backgroundOrigin;
@@ -83,11 +81,6 @@ private:
     void StepVerifyStart();
     void StepVerify();
     void StepInstallStart();
-    // The NAND, unseen at verification, holds a CA file now: the bundle was never checked for it.
-    bool CaUnseenAtVerify();
-    std::string CaPath() const;
-    // Whatever stands at that name counts: an unreadable one refuses every bundle rather than none.
-    bool HoldsCa() const;
     void StepInstall();
     void StepInstallDone();
     // An update that did not complete: the warning, and the media unmounted.

@@ -51,6 +51,8 @@ const char* BundleErrorText(int code) {
             return "Invalid signature of the bundle file.";
         case kErrorBundleChanged:
             return "Bundle file changed during update.";
+        case kErrorUnusableCa:
+            return "Unusable CA file in the bundle.";
     }
     return "Undocumented error";
 }

@@ -27,6 +27,7 @@ enum BundleError : int {
     kErrorLargeSize = -30,
     kErrorSignature = -51,
     kErrorBundleChanged = -52,
+    kErrorUnusableCa = -53,
 };
 
 // The text of a code; null for 0, "Undocumented error" for a code not in the list.

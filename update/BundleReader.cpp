@@ -147,10 +147,16 @@ bool BundleReader::HasInPlace(const std::string& path) const {
     return std::find(inPlace.begin(), inPlace.end(), path) != inPlace.end();
 }
 
-void BundleReader::HoldBack(const std::string& path, const std::string& held,
+void BundleReader::HoldBack(const std::vector<HeldName>& names,
                             const std::vector<std::string>& reserved) {
-    heldPath = Components(path);
-    heldAs = Components(held);
+    heldPaths.clear();
+    heldAs.clear();
+    heldWithContents.clear();
+    for (const HeldName& name : names) {
+        heldPaths.push_back(Components(name.path));
+        heldAs.push_back(Components(name.held));
+        heldWithContents.push_back(name.withContents);
+    }
     reservedPaths.clear();
     for (const std::string& name : reserved)
         reservedPaths.push_back(Components(name));
@@ -383,10 +389,16 @@ int BundleReader::StepEntryCheck() {
     }
     relativePath = current.Path();
     parts = Components(relativePath);
-    heldBack = !heldPath.empty() && StartsWith(parts, heldPath);
-    if (heldBack) {
-        parts.erase(parts.begin(), parts.begin() + static_cast<long>(heldPath.size()));
-        parts.insert(parts.begin(), heldAs.begin(), heldAs.end());
+    heldBack = 0;
+    for (size_t i = 0; i < heldPaths.size() && heldBack == 0; ++i) {
+        if (StartsWith(parts, heldPaths[i]))
+            heldBack = i + 1;
+    }
+    if (heldBack != 0) {
+        const std::vector<std::string>& as = heldAs[heldBack - 1];
+        parts.erase(parts.begin(),
+                    parts.begin() + static_cast<long>(heldPaths[heldBack - 1].size()));
+        parts.insert(parts.begin(), as.begin(), as.end());
     }
     // Files are written beside their name under this suffix: an entry of that name would be lost.
     if (!parts.empty() && EndsWith(parts.back(), file::ReplacingFile::kSuffix))
@@ -827,8 +839,13 @@ int BundleReader::ResolveEntry(bool create, bool followFinal, std::string* full)
         return !names.empty() &&
                (resolved == path || resolved.compare(0, path.size() + 1, path + "/") == 0);
     };
-    if (reaches(heldPath) || (!heldBack && reaches(heldAs)))
-        return kErrorCreate;
+    for (size_t i = 0; i < heldPaths.size(); ++i) {
+        if (reaches(heldPaths[i]) || (heldBack != i + 1 && reaches(heldAs[i])))
+            return kErrorCreate;
+        // What is held alone must stay one name, which the installation can check and remove.
+        if (heldBack == i + 1 && !heldWithContents[i] && parts.size() != heldAs[i].size())
+            return kErrorCreate;
+    }
     for (const std::vector<std::string>& reserved : reservedPaths) {
         if (reaches(reserved))
             return kErrorCreate;

@@ -58,11 +58,19 @@ public:
     // place: written, or found unchanged (as after an earlier, interrupted run).
     bool HasInPlace(const std::string& path) const;
 
-    // Entries at `path` (or below it) are installed at `held` instead, by the next extractions;
-    // they keep their own names in the console lines and in WasExtracted. The boot manager keeps
-    // a bundle's marker from counting before the whole update is done. Empty path: none.
-    // No entry may reach a reserved name (or the held-back names) but the held-back entry itself.
-    void HoldBack(const std::string& path, const std::string& held,
+    // A name whose entries are installed at another.
+    struct HeldName {
+        std::string path;
+        std::string held;
+        // Entries below `path` are held with it; otherwise they are refused (a file has none).
+        bool withContents = true;
+    };
+    // Entries at each `path` (or below it) are installed at its `held` instead, by the next
+    // extractions; they keep their own names in the console lines and in WasExtracted. The
+    // installation keeps a bundle's marker and CA file from counting before the whole update is
+    // done. No entry may reach a reserved name (or a held-back name) but the held-back entry
+    // itself.
+    void HoldBack(const std::vector<HeldName>& names,
                   const std::vector<std::string>& reserved = {});
     // A file, device node or FIFO that has further hard links gets a mode change on a copy of
     // its own, put in its place, so that its other names (which may lie outside the destination)
@@ -154,10 +162,12 @@ private:
     bool linkMeetsPending = false;
     // Where the current entry's file waits to be renamed, if it was written: its mode is set there.
     std::string pendingAt;
-    std::vector<std::string> heldPath;
-    std::vector<std::string> heldAs;
+    // The held-back names, each as its names from the root: where it is and where it goes.
+    std::vector<std::vector<std::string>> heldPaths;
+    std::vector<std::vector<std::string>> heldAs;
+    std::vector<bool> heldWithContents;
     std::vector<std::vector<std::string>> reservedPaths;
-    bool heldBack = false;  // the current entry is a held-back one
+    size_t heldBack = 0;  // 1 + the index of the current entry's held-back name; 0: none
     bool copyLinkedFiles = false;
 
     // The entry being extracted, decoded, and its full path (its own last link not followed).

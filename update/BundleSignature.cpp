@@ -24,13 +24,22 @@ void BundleSignature::Update(const void* data, size_t length) {
     fed += length;
 }
 
+bool BundleSignature::ReadAuthority(const std::string& path, std::string* ca) {
+    return file::ReadRegularFile(path, kMaxCaSize, ca) && ca->size() <= kMaxCaSize;
+}
+
+bool BundleSignature::UsableAuthority(const std::string& path) {
+    std::string ca;
+    return ReadAuthority(path, &ca) &&
+           SignatureVerifier::CheckAuthority(ca) == SignatureStatus::kValid;
+}
+
 SignatureStatus BundleSignature::Check(const std::string& bundlePath) {
     reason.clear();
     std::string ca;
     // Both are opened as regular files only: a FIFO, a device or a link (onto the stick, say) put
     // there would block the display or let the stick choose the CA.
-    if (!file::ReadRegularFile(caPath, kMaxCaSize, &ca) || ca.size() > kMaxCaSize ||
-        !SignatureVerifier::HoldsCertificate(ca)) {
+    if (!ReadAuthority(caPath, &ca) || !SignatureVerifier::HoldsCertificate(ca)) {
         return SignatureStatus::kNoUsableCa;
     }
     std::string signature;

@@ -21,10 +21,16 @@ public:
     void Update(const void* data, size_t length);
     // Reads the signature file and the CA file and checks them against what was fed.
     SignatureStatus Check(const std::string& bundlePath);
+    // Whether the CA file at path could take a display's place: a regular file (its final link not
+    // followed) whose certificates can vouch for a bundle (SignatureVerifier::CheckAuthority).
+    static bool UsableAuthority(const std::string& path);
     // libcrypto's first reason for the last failed check; empty when it gave none.
     const std::string& Reason() const { return reason; }
 
 private:
+    // The CA file's text; false when it is no regular file or too large to be one.
+    static bool ReadAuthority(const std::string& path, std::string* ca);
+
     std::string caPath;
     Sha256 sha256;
     uint64_t fed = 0;

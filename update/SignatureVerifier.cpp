@@ -101,15 +101,20 @@ Cms ParseSignedData(const std::string& signature) {
     return cms;
 }
 
+SignatureStatus AuthorityStatus(const Store& store, bool weak) {
+    if (store == nullptr)
+        return SignatureStatus::kNoUsableCa;
+    // A display whose own CA is under the floor trusts nothing until it is given a good one.
+    return weak ? SignatureStatus::kWeakAlgorithm : SignatureStatus::kValid;
+}
+
 SignatureStatus Check(const std::string& caPem, const std::string& signature,
                       const Sha256::Digest& sha256, uint64_t size) {
     bool weakCa = false;
     const Store store = LoadAuthorities(caPem, &weakCa);
-    if (store == nullptr)
-        return SignatureStatus::kNoUsableCa;
-    // A display whose own CA is under the floor trusts nothing until it is given a good one.
-    if (weakCa)
-        return SignatureStatus::kWeakAlgorithm;
+    const SignatureStatus authority = AuthorityStatus(store, weakCa);
+    if (authority != SignatureStatus::kValid)
+        return authority;
     const Cms cms = ParseSignedData(signature);
     if (cms == nullptr)
         return SignatureStatus::kMalformed;
@@ -140,6 +145,15 @@ bool SignatureVerifier::HoldsCertificate(const std::string& caPem) {
     const bool holds = LoadAuthorities(caPem) != nullptr;
     ERR_clear_error();
     return holds;
+}
+
+SignatureStatus SignatureVerifier::CheckAuthority(const std::string& caPem) {
+    UseLibCrypto();
+    bool weak = false;
+    const Store store = LoadAuthorities(caPem, &weak);
+    const SignatureStatus status = AuthorityStatus(store, weak);
+    ERR_clear_error();
+    return status;
 }
 
 SignatureStatus SignatureVerifier::Verify(const std::string& caPem, const std::string& signature,

@@ -19,6 +19,10 @@ public:
 
     // Whether the CA text holds at least one certificate.
     static bool HoldsCertificate(const std::string& caPem);
+    // Whether the CA text can vouch for a bundle at all: kNoUsableCa without a certificate,
+    // kWeakAlgorithm when one of them is under the floor (every bundle would be refused), else
+    // kValid. The first check Verify makes.
+    static SignatureStatus CheckAuthority(const std::string& caPem);
     // The CA text is looked at first (no certificate in it: kNoUsableCa; one under the floor of
     // 112-bit security: kWeakAlgorithm), then the signature's form (SignedData of plain data),
     // the floor for its certificates and digests, its trust, its manifest, and last the bundle's

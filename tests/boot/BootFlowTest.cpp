@@ -38,6 +38,7 @@ std::string TypeCode(uint32_t code) {
 }
 
 using keyscripts::kMenu;
+using keyscripts::kPickBundle;
 using keyscripts::kUpdate;
 
 // A line of text in the device's own font, in pen on paper, with its baseline origin at (x, y)
@@ -223,6 +224,21 @@ TEST_F(BootFlowTest, AnUpdateWithoutAKernelStartsTheApplication) {
     EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Bundle extraction is complete.\n",
                                 "Load complete", "Switching to main application.\n"}));
     EXPECT_FALSE(Exists(device.Nand("var/reboot")));
+    EXPECT_EQ(ReadFile(device.Nand("arvel/arvel")), "new application");
+}
+
+// An erased NAND has no folders at all: the first update installs a whole system onto it.
+TEST_F(BootFlowTest, AnUpdateInstallsOntoAnErasedNand) {
+    for (const char* d : {"boot", "etc", "var", "arvel"})
+        ASSERT_EQ(::rmdir(device.Nand(d).c_str()), 0) << d;
+    PutBundle("app.zup", {{"arvel/arvel", "new application"}, {"etc/skip-update", "1"}});
+    const ProcessResult r = device.Run(std::string(kMenu) + "ENTER " + kPickBundle);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        InOrder(r.out, {"Verify success.\n", "Mount folder does not exist, creating.\n",
+                        "Bundle extraction is complete.\n", "Switching to main application.\n"}))
+        << r.out;
+    EXPECT_EQ(ReadFile(device.Nand("etc/skip-update")), "1");
     EXPECT_EQ(ReadFile(device.Nand("arvel/arvel")), "new application");
 }
 

@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "tests/support/KeyScripts.h"
+
 using testsupport::MakeDirs;
 using testsupport::WriteFile;
 
@@ -80,6 +82,11 @@ std::vector<std::string> SimArgs(const std::string& root, const std::string& key
 testsupport::ProcessResult DeviceRoot::Run(const std::string& keys, double rate,
                                            const std::vector<std::string>& more) const {
     return testsupport::RunProgram("tovrask-sim", SimArgs(Path(), keys, rate, more));
+}
+
+testsupport::ProcessResult DeviceRoot::RunUpdate() const {
+    return Run(std::string(keyscripts::kMenu) + keyscripts::kUpdate +
+               "until:\"m_eState == sUpgrade\" stop");
 }
 
 testsupport::ProcessResult DeviceRoot::RunCutWhen(

@@ -35,6 +35,9 @@ public:
     // Runs the simulator with the key script; the clock runs `rate` times faster than real time.
     testsupport::ProcessResult Run(const std::string& keys, double rate = 10,
                                    const std::vector<std::string>& more = {}) const;
+    // From the "Boot options" menu to "Update" and the only bundle on the stick; the run stops
+    // when the menu is back, whatever came of the update (status 124).
+    testsupport::ProcessResult RunUpdate() const;
     // The same, killed (SIGKILL, as a power cut ends it) once its output so far satisfies cut.
     // The key device the simulator made is removed afterwards, as the device has its own.
     testsupport::ProcessResult RunCutWhen(

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/boot/DeviceRoot.h"
-#include "tests/support/KeyScripts.h"
 #include "tests/update/BundleFixture.h"
 #include "tests/update/SigningFixture.h"
 
@@ -21,11 +20,6 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
-
-// From the "Boot options" menu to "Update" and the only file on the stick; the run stops when
-// the menu is back, whatever came of the update (status 124), with no marker written.
-const std::string kUpdateKeys =
-    std::string(keyscripts::kMenu) + keyscripts::kUpdate + "until:\"m_eState == sUpgrade\" stop";
 
 class SignedUpdateTest : public ::testing::Test {
 protected:
@@ -43,7 +37,14 @@ protected:
             bundle.File(f.first, f.second);
         return bundle.Finish();
     }
-    ProcessResult Update() const { return device.Run(kUpdateKeys); }
+    // The same bundle, with the marker and whatever add puts in.
+    std::string PutBundleWith(const std::function<void(fixture::Bundle&)>& add) {
+        fixture::Bundle bundle(device.Usb("release.zup"));
+        bundle.File("arvel/arvel", "new application", 0100755, true).File("etc/skip-update", "1");
+        add(bundle);
+        return bundle.Finish();
+    }
+    ProcessResult Update() const { return device.RunUpdate(); }
     // Everything on the NAND and the boot partition.
     std::map<std::string, std::string> Media() const {
         auto all = fixture::Snapshot(device.Nand(""));
@@ -155,6 +156,88 @@ TEST_F(SignedUpdateTest, ASignedBundleRotatesTheCa) {
     r = Update();
     EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Bundle extraction is complete.\n"})) << r.out;
     EXPECT_EQ(ReadFile(device.Nand("etc/motd")), "new CA");
+    EXPECT_FALSE(testsupport::Exists(device.Nand("etc/zup-ca.pem.bundle")));
+}
+
+// A CA file no bundle could be checked against would lock the display out of every update: the
+// update fails before the marker comes back, the old CA stays as it was, nothing is left at the
+// held name, and the operator's next bundle (signed under the old CA) installs.
+TEST_F(SignedUpdateTest, ARotationToAnUnusableCaFileFailsAndKeepsTheOldCa) {
+    const fixture::Signers& s = TestSigners();
+    testsupport::TestCertificate::Options rsa1024;
+    rsa1024.ca = true;
+    rsa1024.keyType = "RSA";
+    rsa1024.rsaBits = 1024;
+    const testsupport::TestCertificate weak("Weak root", nullptr, rsa1024);
+    testsupport::TestCertificate::Options sha1;
+    sha1.ca = true;
+    sha1.digest = "SHA1";
+    const testsupport::TestCertificate sha1Signed("SHA-1 root", nullptr, sha1);
+    const char* const ca = "etc/zup-ca.pem";
+    struct Case {
+        const char* name;
+        std::function<void(fixture::Bundle&)> add;
+    };
+    std::vector<Case> cases = {
+        {"empty", [&](fixture::Bundle& b) { b.File(ca, ""); }},
+        {"no certificate", [&](fixture::Bundle& b) { b.File(ca, "the new CA, surely\n"); }},
+        {"PEM garbage",
+         [&](fixture::Bundle& b) {
+             b.File(ca,
+                    "-----BEGIN CERTIFICATE-----\nAAAAnot base64!\n-----END CERTIFICATE-----\n");
+         }},
+        // A link would let the stick (or any file) choose the CA.
+        {"a link to a good CA file on the stick",
+         [&](fixture::Bundle& b) { b.Link(ca, "/mnt/usb/ca.pem"); }},
+        {"a link to a good CA file on the NAND",
+         [&](fixture::Bundle& b) {
+             b.File("etc/new-ca.pem", s.otherRoot.CertificatePem()).Link(ca, "new-ca.pem");
+         }},
+        {"a directory", [&](fixture::Bundle& b) { b.Dir(ca); }},
+        {"a FIFO",
+         [&](fixture::Bundle& b) { b.Object(fixture::Entry(bundle::kTypeFifo, ca, 010644)); }},
+        {"an RSA-1024 certificate", [&](fixture::Bundle& b) { b.File(ca, weak.CertificatePem()); }},
+        {"a certificate signed with SHA-1",
+         [&](fixture::Bundle& b) { b.File(ca, sha1Signed.CertificatePem()); }},
+        // The display would refuse every bundle as signed under a weak algorithm.
+        {"a good certificate beside a weak one",
+         [&](fixture::Bundle& b) {
+             b.File(ca, s.otherRoot.CertificatePem() + weak.CertificatePem());
+         }},
+    };
+    // Making a device node needs root.
+    if (fixture::IsRoot()) {
+        cases.push_back({"a device node", [&](fixture::Bundle& b) {
+                             bundle::EntryHead node =
+                                 fixture::Entry(bundle::kTypeCharDevice, ca, 020644);
+                             node.major = 1;
+                             node.minor = 3;
+                             b.Object(node);
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.WriteUsb("ca.pem", s.otherRoot.CertificatePem());
+        SignFile(PutBundleWith(c.add), s.leaf);
+        ProcessResult r = Update();
+        EXPECT_EQ(r.status, 124) << r.out;
+        EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Bundle extraction is complete.\n",
+                                    "CA file of the bundle is not usable.\n",
+                                    "Extract error -53.\n", "m_eState == sUpgrade\n"}))
+            << r.out;
+        EXPECT_EQ(ReadFile(device.Nand(ca)), s.root.CertificatePem());
+        EXPECT_FALSE(testsupport::Exists(device.Nand("etc/zup-ca.pem.bundle")));
+        EXPECT_FALSE(testsupport::Exists(device.Nand("etc/skip-update"))) << "no marker";
+
+        SignFile(PutBundle({{"etc/motd", c.name}}), s.leaf);
+        r = Update();
+        EXPECT_TRUE(InOrder(r.out, {"Verify success.\n", "Bundle extraction is complete.\n"}))
+            << r.out;
+        EXPECT_EQ(r.out.find("Extract error"), std::string::npos) << r.out;
+        EXPECT_EQ(ReadFile(device.Nand("etc/motd")), c.name);
+        EXPECT_EQ(ReadFile(device.Nand(ca)), s.root.CertificatePem());
+        ::unlink(device.Nand("etc/new-ca.pem").c_str());
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/HostSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/update/BundleFixture.h"
+#include "tests/update/SigningFixture.h"
 #include "tovrask/ApplicationEvents.h"
 #include "tovrask/WidgetMain.h"
 
@@ -426,5 +427,82 @@ TEST(InstallationOrderTest, AFailedSyncOfTheMarkersFolderFailsTheUpdate) {
         EXPECT_TRUE(warned) << c.name << ": the update must fail\n" << out;
         EXPECT_EQ(out.find("Extract start.") != std::string::npos, c.extracted) << c.name << "\n"
                                                                                 << out;
+        // The failed step says which it was.
+        EXPECT_EQ(out.find("Update marker could not be set aside.\n") != std::string::npos,
+                  !c.extracted)
+            << c.name << "\n"
+            << out;
+    }
+}
+
+namespace {
+
+// The host backend of a display whose power goes just as the new CA file is to be renamed into
+// place, after the marker is back.
+class CutBeforeTheCa : public platform::HostSystem {
+public:
+    using HostSystem::HostSystem;
+    int Rename(const char* from, const char* to) override {
+        if (std::string(to) == "/mnt/nand//etc/zup-ca.pem")
+            ::_exit(3);
+        return HostSystem::Rename(from, to);
+    }
+};
+
+// A bundle of the new application and marker, signed under the display's CA; with a new CA file.
+void PutSignedBundle(const Device& device, const std::string& newCa) {
+    const std::string path = device.dir / "dev/sda1/release.zup";
+    fixture::Bundle bundle(path);
+    bundle.File("arvel/arvel", Application('b'), 0100755, true).File("etc/skip-update", "1");
+    if (!newCa.empty())
+        bundle.File("etc/zup-ca.pem", newCa);
+    bundle.Finish();
+    fixture::SignFile(path, fixture::TestSigners().leaf);
+}
+
+}  // namespace
+
+// A cut between the marker and the new CA file leaves the new system with the old CA, which still
+// accepts the rotation bundle: its rerun completes the rotation. Another bundle run instead does
+// not install the CA file the cut left behind.
+TEST(RotationCutTest, ACutBeforeTheNewCaKeepsTheOldOneAndTheRerunCompletesTheRotation) {
+    const fixture::Signers& s = fixture::TestSigners();
+    struct Case {
+        const char* name;
+        bool sameBundle;
+    };
+    const Case cases[] = {{"the same bundle again", true}, {"a bundle without a CA file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device device(false, true);
+        WriteFile(device.Nand("etc/zup-ca.pem"), s.root.CertificatePem());
+        PutSignedBundle(device, s.otherRoot.CertificatePem());
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            CutBeforeTheCa host(device.Root(), platform::HostFramebuffer::Config{});
+            Boot boot(device.Root(), &host);
+            if (boot.ChooseUpdate())
+                boot.Install();
+            ::_exit(0);  // the cut never came
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "cut before the CA file";
+        EXPECT_EQ(ReadFile(device.Nand("arvel/arvel")), Application('b'));
+        EXPECT_EQ(ReadFile(device.Nand("etc/skip-update")), "1");
+        EXPECT_EQ(ReadFile(device.Nand("etc/zup-ca.pem")), s.root.CertificatePem());
+        EXPECT_EQ(ReadFile(device.Nand("etc/zup-ca.pem.bundle")), s.otherRoot.CertificatePem());
+
+        if (!c.sameBundle)
+            PutSignedBundle(device, "");
+        bool success = false;
+        const std::string out = RunUpdate(device, &success);
+        ASSERT_TRUE(success) << out;
+        EXPECT_EQ(ReadFile(device.Nand("etc/zup-ca.pem")),
+                  c.sameBundle ? s.otherRoot.CertificatePem() : s.root.CertificatePem());
+        EXPECT_FALSE(Exists(device.Nand("etc/zup-ca.pem.bundle")));
+        EXPECT_EQ(ReadFile(device.Nand("etc/skip-update")), "1");
     }
 }

@@ -532,7 +532,8 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
         SCOPED_TRACE(c.name);
         Sandbox box;
         ::mkdir(box.InRoot("etc").c_str(), 0755);
-        box.reader.HoldBack("etc/skip-update", "etc/skip-update.bundle", {"etc/skip-update.held"});
+        box.reader.HoldBack({{"etc/skip-update", "etc/skip-update.bundle"}},
+                            {"etc/skip-update.held"});
         Bundle bundle = box.NewBundle();
         c.make(box, bundle);
         const StepRun run = box.Install(bundle.Finish());
@@ -544,7 +545,7 @@ TEST(ExtractTest, AHeldBackNameIsNotReachedThroughALink) {
     }
     // Named as it is, it goes to its held-back name.
     Sandbox box;
-    box.reader.HoldBack("etc/skip-update", "etc/skip-update.bundle");
+    box.reader.HoldBack({{"etc/skip-update", "etc/skip-update.bundle"}});
     const StepRun run =
         box.Install(box.NewBundle().Dir("etc").File("etc/skip-update", "1").Finish());
     EXPECT_EQ(run.Last(), 101) << run.out;

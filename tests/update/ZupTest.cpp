@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/update/BundleFixture.h"
+#include "tests/update/SigningFixture.h"
 
 using testsupport::Exists;
 using testsupport::MakeDirs;
@@ -435,3 +437,68 @@ TEST(ZupTest, UsageErrorsAndHelp) {
 }
 
 }  // namespace
+
+// zup extract installs a bundle's CA file as the device does: only a usable one, as the last
+// write; an unusable one fails with -53 and leaves the old CA.
+TEST(ZupTest, ExtractPutsABundlesCaFileInPlaceOnlyWhenItIsUsable) {
+    fixture::UseTargetSystem();
+    const fixture::Signers& s = fixture::TestSigners();
+    struct Case {
+        const char* name;
+        std::function<void(fixture::Bundle&)> add;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a good CA file",
+         [&](fixture::Bundle& b) { b.File("etc/zup-ca.pem", s.otherRoot.CertificatePem()); }, true},
+        {"no certificate", [](fixture::Bundle& b) { b.File("etc/zup-ca.pem", "no CA\n"); }, false},
+        {"a link", [](fixture::Bundle& b) { b.Link("etc/zup-ca.pem", "/etc/ssl/cert.pem"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Put(dir / "out/etc/zup-ca.pem", s.root.CertificatePem(), 0644);
+        fixture::Bundle bundle(dir / "b.zup");
+        bundle.File("etc/skip-update", "1");
+        c.add(bundle);
+        bundle.Finish();
+        const ProcessResult r = Zup({"extract", dir / "b.zup", dir / "out"});
+        EXPECT_EQ(r.status, c.usable ? 0 : 1) << r.out << r.err;
+        EXPECT_EQ(ReadFile(dir / "out/etc/zup-ca.pem"),
+                  c.usable ? s.otherRoot.CertificatePem() : s.root.CertificatePem());
+        // No boot reads a workstation's tree: its marker is a file like any other.
+        EXPECT_EQ(ReadFile(dir / "out/etc/skip-update"), "1");
+        EXPECT_FALSE(Exists(dir / "out/etc/zup-ca.pem.bundle"));
+        if (!c.usable) {
+            EXPECT_NE(r.out.find("CA file of the bundle is not usable.\n"), std::string::npos)
+                << r.out;
+            EXPECT_NE(r.err.find("extract failed (-53)\n"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("Unusable CA file in the bundle.\n"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// The installation's names are found inside DESTDIR as the reader finds them: a link at their
+// folder that would lead out of it on the workstation leads into the tree instead.
+TEST(ZupTest, TheMarkerAndCaFileStayInsideTheDestinationThroughALink) {
+    fixture::UseTargetSystem();
+    const fixture::Signers& s = fixture::TestSigners();
+    TempDir dir;
+    Put(dir / "outside/etc/skip-update", "the workstation's", 0644);
+    Put(dir / "outside/etc/zup-ca.pem.bundle", s.root.CertificatePem(), 0644);
+    const auto outside = fixture::Snapshot(dir / "outside");
+    // Inside the tree the link leads to a folder of its own.
+    const std::string inside = dir / ("out" + dir / "outside/etc");
+    MakeDirs(inside);
+    Symlink(dir / "outside/etc", dir / "out/etc");
+    fixture::Bundle bundle(dir / "b.zup");
+    bundle.File("etc/skip-update", "1").File("etc/zup-ca.pem", s.otherRoot.CertificatePem());
+    bundle.Finish();
+    const ProcessResult r = Zup({"extract", dir / "b.zup", dir / "out"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(fixture::Snapshot(dir / "outside"), outside);
+    EXPECT_EQ(ReadFile(inside + "/skip-update"), "1");
+    EXPECT_EQ(ReadFile(inside + "/zup-ca.pem"), s.otherRoot.CertificatePem());
+    EXPECT_FALSE(Exists(inside + "/zup-ca.pem.bundle"));
+}

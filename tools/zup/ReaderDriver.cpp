@@ -13,6 +13,7 @@
 #include "tools/zup/StandardStreams.h"
 #include "update/BundleReader.h"
 #include "update/DeviceNumber.h"
+#include "update/InstallPolicy.h"
 
 namespace zup {
 
@@ -38,6 +39,26 @@ int RunSteps(BundleReader& reader, int (BundleReader::*step)(), const char* labe
     // The device's line says what failed; a workstation also wants the library's why.
     if (!reader.SignatureReason().empty())
         std::fprintf(stderr, "zup: %s: %s\n", bundle.c_str(), reader.SignatureReason().c_str());
+    return 1;
+}
+
+// The installation's own steps around the extraction, as the device makes them; the marker is
+// a file like any other in a tree that no boot reads.
+int Install(BundleReader& reader, const std::string& bundle, const std::string& root, bool quiet) {
+    InstallPolicy policy(root, InstallPolicy::Marker::kAsAnyFile);
+    if (!policy.Begin(reader)) {
+        FlushOutput();
+        std::fprintf(stderr, "zup: %s: a held CA file cannot be removed\n", root.c_str());
+        return 1;
+    }
+    if (RunSteps(reader, &BundleReader::ExtractStep, "extract", bundle, quiet) != 0)
+        return 1;
+    const int code = policy.Finish();
+    if (code == 0)
+        return 0;
+    FlushOutput();
+    std::fprintf(stderr, "zup: %s: extract failed (%d)\n", bundle.c_str(), code);
+    std::fprintf(stderr, "zup: %s: %s\n", bundle.c_str(), BundleReader::ErrorText(code));
     return 1;
 }
 
@@ -114,7 +135,7 @@ int Extract(const std::string& bundle, const std::string& destDir, const std::st
     reader.SetCopyLinkedFiles(true);
     if (VerifyWith(reader, bundle, ca, flags.quiet) != 0)
         return 1;
-    if (RunSteps(reader, &BundleReader::ExtractStep, "extract", bundle, flags.quiet) != 0)
+    if (Install(reader, bundle, root, flags.quiet) != 0)
         return 1;
     return NodesMade(bundle, root) || flags.skipNodes ? 0 : 1;
 }

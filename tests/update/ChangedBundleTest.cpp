@@ -112,8 +112,8 @@ bool HoldsHostileBytes(const std::map<std::string, std::string>& snapshot) {
     return false;
 }
 
-// A block matches only its own bytes, whole, at its own place: fed in any parts, with either
-// digest.
+// A block matches only its own bytes, whole, at its own place: fed in any parts, under this
+// update's key (with a CA) or by its checksum (without).
 TEST(BlockPinsTest, ABlockMatchesOnlyItsOwnBytesAtItsOwnPlace) {
     constexpr size_t kBlock = BlockPins::kBlockSize;
     std::string bundle(3 * kBlock + 100, '\0');

@@ -10,6 +10,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# pkg-config reads the target's .pc files (multiarch), not the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig)
 # No binfmt handler on the build machines: tests (and programs they start) run through qemu. They
 # run against the multiarch armhf run-time (libc6:armhf, libstdc++6:armhf): its dynamic loader
 # matches its C library, which the cross compiler's own copy under /usr/arm-linux-gnueabihf does

@@ -8,11 +8,11 @@ set -euo pipefail
 scope=${1:-all}
 
 host_packages=(build-essential cmake pkg-config libpng-dev libfreetype-dev fonts-dejavu-core nlohmann-json3-dev
-               liblzo2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
+               liblzo2-dev libxxhash-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
                libsdl2-dev libx11-dev xvfb xauth xdotool imagemagick libarchive-dev
                libarchive-tools lintian python3 clang-format shellcheck pyflakes3)
 all_packages=(clang libfuzzer-14-dev libclang-rt-14-dev crossbuild-essential-armhf qemu-user
-              libc6:armhf libstdc++6:armhf libpng-dev:armhf liblzo2-dev:armhf libgtest-dev:armhf
+              libc6:armhf libstdc++6:armhf libpng-dev:armhf liblzo2-dev:armhf libxxhash-dev:armhf libgtest-dev:armhf
               libssl-dev:armhf libarchive-dev:armhf)
 rig_packages=(qemu-system-arm device-tree-compiler mtools dosfstools fdisk cpio kmod make python3
               imagemagick crossbuild-essential-armhf)

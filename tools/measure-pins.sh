@@ -4,16 +4,20 @@
 # without the pins, one with them). Prints one table row per figure: medians and after ÷ before.
 #
 # Usage: tools/measure-pins.sh --before DIR --after DIR [--emulator "qemu-arm -L /"] [--runs N]
+#                              [--cpu]
 #   DIR holds tovrask-sim and zup (a Release build's bin folder).
+#   --cpu: the user + system CPU time of the whole program instead of the wall-clock time from
+#   "ZUP Verify start" on; steadier on a loaded machine.
 set -euo pipefail
-before="" after="" emulator="" runs=5
+before="" after="" emulator="" runs=5 cpu=""
 while [ $# -gt 0 ]; do
     case $1 in
         --before) before=$(cd "$2" && pwd); shift 2 ;;
         --after) after=$(cd "$2" && pwd); shift 2 ;;
         --emulator) emulator=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
-        *) echo "usage: $0 --before DIR --after DIR [--emulator CMD] [--runs N]" >&2; exit 2 ;;
+        --cpu) cpu=1; shift ;;
+        *) echo "usage: $0 --before DIR --after DIR [--emulator CMD] [--runs N] [--cpu]" >&2; exit 2 ;;
     esac
 done
 if [ -z "$before" ] || [ -z "$after" ]; then
@@ -53,10 +57,22 @@ fresh_root() {
     ln "$work/update.zup.sig" "$work/root/dev/sda1/update.zup.sig"
     if [ "$1" = ca ]; then cp "$work/ca.pem" "$work/root/dev/mtdblock4/etc/zup-ca.pem"; fi
 }
+# User + system CPU time of a command, its output to the file $1.
+cpu_time() {
+    local out=$1 TIMEFORMAT='%3U %3S' t
+    shift
+    t=$( { time "$@" > "$out" 2> /dev/null; } 2>&1 ) || true
+    awk '{ printf "%.3f\n", $1 + $2 }' <<< "$t"
+}
 keys='until:"m_eState == sUpgrade" wait:100 ENTER until:"Mounted /mnt/usb/" wait:100 ENTER until:"Bundle extraction is complete." stop'
 
 update() {  # bin, ca|none
     fresh_root "$2"
+    if [ -n "$cpu" ]; then
+        cpu_time "$work/out" "${emu[@]}" "$1/tovrask-sim" --root "$work/root" --keys "$keys"
+        grep -q "Bundle extraction is complete." "$work/out" || { echo "the update did not complete" >&2; exit 1; }
+        return
+    fi
     "${emu[@]}" "$1/tovrask-sim" --root "$work/root" --keys "$keys" 2> /dev/null | stamp > "$work/out" || true
     span "$work/out" "ZUP Verify start" "Bundle extraction is complete."
 }
@@ -64,6 +80,10 @@ extract() {  # bin, ca|none
     local ca=()
     if [ "$2" = ca ]; then ca=(--ca "$work/ca.pem"); fi
     rm -rf "$work/dest" && mkdir -p "$work/dest/etc"
+    if [ -n "$cpu" ]; then
+        cpu_time /dev/null "${emu[@]}" "$1/zup" extract "${ca[@]}" "$work/update.zup" "$work/dest"
+        return
+    fi
     local s=$EPOCHREALTIME
     "${emu[@]}" "$1/zup" extract "${ca[@]}" "$work/update.zup" "$work/dest" > /dev/null 2>&1
     calc "$EPOCHREALTIME - $s"
@@ -73,9 +93,15 @@ bundle_mib=$(($(stat -c %s "$work/update.zup") >> 20))
 for what in update extract; do
     for ca in none ca; do
         : > "$work/b" ; : > "$work/a"
-        for _ in $(seq "$runs"); do
-            "$what" "$before" "$ca" >> "$work/b"
-            "$what" "$after" "$ca" >> "$work/a"
+        # Each build goes first in every other run: neither always meets a cache the other warmed.
+        for run in $(seq "$runs"); do
+            if [ $((run % 2)) = 1 ]; then
+                "$what" "$before" "$ca" >> "$work/b"
+                "$what" "$after" "$ca" >> "$work/a"
+            else
+                "$what" "$after" "$ca" >> "$work/a"
+                "$what" "$before" "$ca" >> "$work/b"
+            fi
         done
         b=$(median < "$work/b")
         a=$(median < "$work/a")

@@ -35,7 +35,7 @@ BlockMac::~BlockMac() {
     OPENSSL_cleanse(key.data(), key.size());
 }
 
-bool BlockMac::NewKey() {
+bool BlockMac::NewBundle() {
     keyed = context != nullptr && RAND_priv_bytes(key.data(), static_cast<int>(key.size())) == 1;
     return keyed;
 }
@@ -57,18 +57,12 @@ void BlockMac::Update(const void* data, size_t length) {
     }
 }
 
-bool BlockMac::Final(Tag* tag) {
+bool BlockMac::Final(uint8_t* tag) {
     uint8_t none[16];
     int unused = 0;
     const bool done = ok && EVP_EncryptFinal_ex(context.get(), none, &unused) == 1 &&
                       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG,
-                                          static_cast<int>(kTagSize), tag->data()) == 1;
+                                          static_cast<int>(kTagSize), tag) == 1;
     ok = false;
     return done;
-}
-
-bool BlockMac::Compute(uint64_t index, const void* data, size_t length, Tag* tag) {
-    Begin(index);
-    Update(data, length);
-    return Final(tag);
 }

@@ -7,27 +7,29 @@
 #include <new>
 #include <stdexcept>
 
-bool BlockPins::Begin(uint64_t bundleSize) {
+bool BlockPins::Begin(uint64_t bundleSize, Guard guard) {
     Clear();
+    digest = guard == Guard::kAttacks ? static_cast<BlockDigest*>(&mac) : &checksum;
     size = bundleSize;
     const uint64_t count = (size + kBlockSize - 1) / kBlockSize;
-    if (count > std::numeric_limits<size_t>::max() / sizeof(BlockMac::Tag))
+    if (count > std::numeric_limits<size_t>::max() / digest->Size())
         return false;
     try {
-        tags.resize(static_cast<size_t>(count));
+        pins.resize(static_cast<size_t>(count) * digest->Size());
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
-    ok = mac.NewKey();
+    ok = digest->NewBundle();
     return ok;
 }
 
 void BlockPins::Feed(const void* data, size_t length) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (length > 0) {
-        if (fed >= size) {
+        // Past the end, or with no pins to write (Begin failed): only counted.
+        if (fed >= size || !ok) {
             fed += length;
             return;
         }
@@ -35,21 +37,21 @@ void BlockPins::Feed(const void* data, size_t length) {
         const size_t take =
             static_cast<size_t>(std::min<uint64_t>({length, kBlockSize - inBlock, size - fed}));
         if (inBlock == 0)
-            mac.Begin(fed / kBlockSize);
-        mac.Update(bytes, take);
+            digest->Begin(fed / kBlockSize);
+        digest->Update(bytes, take);
         fed += take;
         bytes += take;
         length -= take;
         if (fed % kBlockSize == 0 || fed == size) {
             const uint64_t index = (fed - 1) / kBlockSize;
-            ok = mac.Final(&tags[static_cast<size_t>(index)]) && ok;
+            ok = digest->Final(&pins[static_cast<size_t>(index) * digest->Size()]) && ok;
         }
     }
 }
 
 size_t BlockPins::BlockLength(uint64_t index) const {
     const uint64_t start = index * kBlockSize;
-    if (index >= tags.size() || start >= size)
+    if (index >= Count() || start >= size)
         return 0;
     return static_cast<size_t>(std::min<uint64_t>(kBlockSize, size - start));
 }
@@ -57,15 +59,16 @@ size_t BlockPins::BlockLength(uint64_t index) const {
 bool BlockPins::Matches(uint64_t index, const uint8_t* data, size_t length) {
     if (!Complete() || length == 0 || length != BlockLength(index))
         return false;
-    BlockMac::Tag tag;
-    if (!mac.Compute(index, data, length, &tag))
+    uint8_t computed[BlockDigest::kMaxSize];
+    if (!digest->Compute(index, data, length, computed))
         return false;
-    // Nothing about the tags is ever shown to the stick, but a constant-time compare costs nothing.
-    return CRYPTO_memcmp(tag.data(), tags[static_cast<size_t>(index)].data(), tag.size()) == 0;
+    // Nothing about the pins is ever shown to the stick, but a constant-time compare costs nothing.
+    return CRYPTO_memcmp(computed, &pins[static_cast<size_t>(index) * digest->Size()],
+                         digest->Size()) == 0;
 }
 
 void BlockPins::Clear() {
-    std::vector<BlockMac::Tag>().swap(tags);
+    std::vector<uint8_t>().swap(pins);
     size = 0;
     fed = 0;
     ok = false;

@@ -251,8 +251,11 @@ int BundleReader::VerifyStep() {
             // The head check has printed its own line; the step reports the state error.
             if (!OpenHead())
                 return Fail(kErrorVerifyState);
-            // Allocated once the size is known, before the first byte is read for them.
-            if (!pins.Begin(bundleSize))
+            // Allocated once the size is known, before the first byte is read for them. Only a
+            // signed bundle's bytes are worth a forger's effort.
+            const BlockPins::Guard guard =
+                signature.Required() ? BlockPins::Guard::kAttacks : BlockPins::Guard::kAccidents;
+            if (!pins.Begin(bundleSize, guard))
                 return Fail(kErrorVerifyRead);
             pins.Feed(head, bundle::kHeadSize);
             bundleFile->Seek(bundle::kHeadSize);

@@ -89,6 +89,8 @@ public:
     const std::vector<std::string>& Extracted() const { return extracted; }
     // libcrypto's reason when the last verification's signature check failed; else empty.
     const std::string& SignatureReason() const { return signature.Reason(); }
+    // What the current verification pinned, until its extraction ends.
+    const BlockPins& Pins() const { return pins; }
 
 private:
     int Fail(int code);

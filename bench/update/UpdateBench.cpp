@@ -252,14 +252,17 @@ void ReadAndOpenSslMd5(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture->verifyBytes));
 }
 
-// The pins alone over 32 MiB in 8 KiB blocks: arg 0 the tags the verification takes, arg 1 those
-// the extraction compares (the same work again, plus the comparison).
+// The pins alone over 32 MiB in 8 KiB blocks: arg 0 the pins the verification takes, arg 1 those
+// the extraction compares (the same work again, plus the comparison); arg 1 of the second pair
+// the keyed tags of a display with a CA, else the checksums of one without.
 void BlockPinsWhole(benchmark::State& state) {
     const std::vector<uint8_t> data = Noise(32u << 20, 5);
     BlockPins pins;
     const bool check = state.range(0) == 1;
+    const BlockPins::Guard guard =
+        state.range(1) == 1 ? BlockPins::Guard::kAttacks : BlockPins::Guard::kAccidents;
     if (check) {
-        if (pins.Begin(data.size()))
+        if (pins.Begin(data.size(), guard))
             pins.Feed(data.data(), data.size());
         else
             state.SkipWithError("no pins");
@@ -274,7 +277,7 @@ void BlockPinsWhole(benchmark::State& state) {
             if (!all)
                 state.SkipWithError("a block did not match");
         } else {
-            if (!pins.Begin(data.size()))
+            if (!pins.Begin(data.size(), guard))
                 state.SkipWithError("no pins");
             for (size_t at = 0; at < data.size(); at += BlockPins::kBlockSize)
                 pins.Feed(data.data() + at, BlockPins::kBlockSize);
@@ -392,7 +395,10 @@ BENCHMARK(Md5OpenSsl)->Arg(64)->Arg(8192)->Arg(1 << 20);
 BENCHMARK_CAPTURE(VerifyStepWhole, Md5, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(VerifyStepWhole, Signed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAndOpenSslMd5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BlockPinsWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockPinsWhole)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"check", "ca"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractLzoTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DurableExtract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -105,21 +105,13 @@ StepRun RunChanging(BundleReader& reader, int (BundleReader::*step)(),
 }
 
 // A block matches only its own bytes, whole, at its own place: fed in any parts, under this
-// update's key.
+// update's key (with a CA) or by its checksum (without).
 TEST(BlockPinsTest, ABlockMatchesOnlyItsOwnBytesAtItsOwnPlace) {
     constexpr size_t kBlock = BlockPins::kBlockSize;
     std::string bundle(3 * kBlock + 100, '\0');
     for (size_t i = 0; i < bundle.size(); ++i)
         bundle[i] = static_cast<char>(i * 7 + i / 251);
     const auto* bytes = reinterpret_cast<const uint8_t*>(bundle.data());
-    BlockPins pins;
-    ASSERT_TRUE(pins.Begin(bundle.size()));
-    // Parts that straddle the blocks, as the verification's reads behind the head do.
-    for (size_t at = 0; at < bundle.size(); at += 64 + (at % 3) * kBlock)
-        pins.Feed(bytes + at, std::min<size_t>(64 + (at % 3) * kBlock, bundle.size() - at));
-    ASSERT_TRUE(pins.Complete());
-    EXPECT_EQ(pins.BlockLength(3), 100u);
-    EXPECT_EQ(pins.BlockLength(4), 0u);
     std::string changed = bundle;
     changed[kBlock + 5] ^= 1;
     const auto* other = reinterpret_cast<const uint8_t*>(changed.data());
@@ -140,15 +132,29 @@ TEST(BlockPinsTest, ABlockMatchesOnlyItsOwnBytesAtItsOwnPlace) {
         {"the last one grown", 3, bytes + 3 * kBlock, 101, false},
         {"past the end", 4, bytes, 100, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(pins.Matches(c.index, c.data, c.length), c.matches) << c.name;
+    // One object for both, as the reader keeps one for all its updates.
+    BlockPins pins;
+    for (const BlockPins::Guard guard :
+         {BlockPins::Guard::kAccidents, BlockPins::Guard::kAttacks}) {
+        SCOPED_TRACE(guard == BlockPins::Guard::kAttacks ? "keyed tags" : "checksums");
+        ASSERT_TRUE(pins.Begin(bundle.size(), guard));
+        EXPECT_EQ(pins.Guarding(), guard);
+        // Parts that straddle the blocks, as the verification's reads behind the head do.
+        for (size_t at = 0; at < bundle.size(); at += 64 + (at % 3) * kBlock)
+            pins.Feed(bytes + at, std::min<size_t>(64 + (at % 3) * kBlock, bundle.size() - at));
+        ASSERT_TRUE(pins.Complete());
+        EXPECT_EQ(pins.BlockLength(3), 100u);
+        EXPECT_EQ(pins.BlockLength(4), 0u);
+        for (const Case& c : cases)
+            EXPECT_EQ(pins.Matches(c.index, c.data, c.length), c.matches) << c.name;
 
-    // Another update, another key: the same bytes, fed short, pin nothing.
-    BlockPins shorter;
-    ASSERT_TRUE(shorter.Begin(bundle.size()));
-    shorter.Feed(bytes, bundle.size() - 1);
-    EXPECT_FALSE(shorter.Complete());
-    EXPECT_FALSE(shorter.Matches(0, bytes, kBlock));
+        // The same bytes, fed short, pin nothing.
+        BlockPins shorter;
+        ASSERT_TRUE(shorter.Begin(bundle.size(), guard));
+        shorter.Feed(bytes, bundle.size() - 1);
+        EXPECT_FALSE(shorter.Complete());
+        EXPECT_FALSE(shorter.Matches(0, bytes, kBlock));
+    }
 }
 
 TEST(ChangedBundleTest, OnlyVerifiedBytesAreInstalled) {

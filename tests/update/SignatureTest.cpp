@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/update/BundleFixture.h"
 #include "tests/update/SigningFixture.h"
+#include "update/BlockPins.h"
 #include "update/BundleError.h"
 #include "update/SignatureManifest.h"
 
@@ -355,6 +356,28 @@ TEST_F(SignatureTest, TheDigestRidesAlongTheSameSteps) {
     EXPECT_EQ(bytes.results, plain.results);
     EXPECT_EQ(bytes.states, plain.states);
     EXPECT_EQ(bytes.out, plain.out);
+}
+
+// A signed bundle's blocks are pinned with tags its stick cannot forge; an unsigned one's with
+// checksums, on the same reader in any order.
+TEST_F(SignatureTest, OnlyWithACaArePinsKeyed) {
+    MakeBundle();
+    SignFile(Path(), TestSigners().leaf);
+    struct Case {
+        bool ca;
+        BlockPins::Guard guard;
+        size_t bytesPerBlock;
+    };
+    const Case cases[] = {
+        {true, BlockPins::Guard::kAttacks, 16},
+        {false, BlockPins::Guard::kAccidents, 4},
+        {true, BlockPins::Guard::kAttacks, 16},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Verify(c.ca ? Ca() : "").Last(), 101);
+        EXPECT_EQ(reader.Pins().Guarding(), c.guard) << c.ca;
+        EXPECT_EQ(reader.Pins().BytesPerBlock(), c.bytesPerBlock) << c.ca;
+    }
 }
 
 TEST_F(SignatureTest, TheMd5IsCheckedBeforeTheSignature) {

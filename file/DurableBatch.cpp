@@ -32,14 +32,19 @@ DurableBatch::~DurableBatch() {
 }
 
 void DurableBatch::Add(const std::string& tempPath, const std::string& finalPath, uint64_t size) {
-    const std::string folder = FolderOf(finalPath);
-    const size_t medium = MediumOf(tempPath, folder);
+    std::string folder = FolderOf(finalPath);
+    // A folder lies on one file system, and the files of a bundle come folder by folder: only the
+    // first file of each run is looked up.
+    const bool same = !files.empty() && folder == lastFolder;
+    const size_t medium = same ? lastMedium : MediumOf(tempPath, folder);
     files.push_back({tempPath, finalPath, medium});
     bytes += size;
-    if (media[medium].fat &&
+    if (!same && media[medium].fat &&
         std::find(fatFolders.begin(), fatFolders.end(), folder) == fatFolders.end()) {
         fatFolders.push_back(folder);
     }
+    lastFolder = std::move(folder);
+    lastMedium = medium;
 }
 
 size_t DurableBatch::MediumOf(const std::string& tempPath, const std::string& folder) {
@@ -173,6 +178,7 @@ void DurableBatch::Clear() {
     files.clear();
     media.clear();
     fatFolders.clear();
+    lastFolder.clear();
     bytes = 0;
     renamed = 0;
     phase = Phase::kData;

@@ -12,10 +12,11 @@
 
 namespace file {
 
-// Files written beside their final names (write-back already started) put in place together, so
-// that after a power cut every final name holds its old or its new contents: first the data of
-// all of them reaches the medium (one wait per file system), then they are renamed, then the names
-// reach the medium (one more wait). A few waits for many files instead of one per file.
+// Files written beside their final names (a large one's write-back already started) put in place
+// together, so that after a power cut every final name holds its old or its new contents: first
+// the data of all of them reaches the medium (one wait per file system), then they are renamed,
+// then the names reach the medium (one more wait). A few waits for many files instead of one per
+// file.
 //
 // On FAT a file renamed over another is on the medium only once its directory entry is, and the
 // old file's clusters are freed in the allocation table as soon as its last user lets go: written
@@ -85,6 +86,9 @@ private:
     uint64_t bytes = 0;
     std::vector<Pending> files;
     std::vector<Medium> media;
+    // The folder of the file added last and its medium: the next file in it needs no look-up.
+    std::string lastFolder;
+    size_t lastMedium = 0;
     // Folders on FAT where files were renamed.
     std::vector<std::string> fatFolders;
     // The old files replaced on FAT, kept open until their successors' names are on the medium.

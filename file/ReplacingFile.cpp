@@ -19,9 +19,12 @@ bool ReplacingFile::Open(const std::string& path) {
     finalPath = path;
     tempPath = TemporaryPath(path);
     lastTemp = tempPath;
-    // A leftover of a cut (or a link someone placed there) goes first; "x" then refuses anything
-    // that still stands there, so the data never goes through a link.
-    (void)platform::Remove(tempPath);  // "x" below tells
+    // "x" refuses anything that stands at the name, so the data never goes through a link. Only
+    // then does a leftover of a cut (or a link someone placed there) go: a free name, the common
+    // case, costs no removal.
+    if (file.Open(tempPath, "wx"))
+        return true;
+    (void)platform::Remove(tempPath);  // the second "x" tells
     if (!file.Open(tempPath, "wx")) {
         tempPath.clear();
         return false;
@@ -38,7 +41,10 @@ bool ReplacingFile::HandTo(DurableBatch& batch) {
     if (!file.IsOpen())
         return false;
     const int64_t size = file.Tell();
-    const bool started = file.StartWriteBack();
+    // A large file starts its write-back now, so that the medium works while the next files are
+    // unpacked. A small one is left to the batch's wait, which writes it with the others: starting
+    // it alone costs more than it saves.
+    const bool started = size < kEarlyWriteBack || file.StartWriteBack();
     const bool closed = file.Close();
     if (!started || !closed || size < 0) {
         (void)platform::Remove(tempPath);  // already failing; the next Open removes a leftover

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "file/DurableBatch.h"
@@ -22,6 +23,9 @@ public:
     // Ends every temporary name: no other file may have such a name beside the ones written here.
     static constexpr const char* kSuffix = ".zup-new";
 
+    // Files of this many bytes or more start their write-back as they are handed to a batch.
+    static constexpr int64_t kEarlyWriteBack = int64_t{1} << 20;
+
     static std::string TemporaryPath(const std::string& finalPath);
 
     // Removes what may stand at the temporary name and creates it afresh (never through a link).
@@ -31,7 +35,8 @@ public:
     // Onto the medium, close, rename into place, the name onto the medium. False when any of them
     // failed; the temporary file is gone then and the final name untouched.
     [[nodiscard]] bool Commit();
-    // Starts the write-back, closes, and leaves the rest to the batch, with many other files.
+    // Starts the write-back of a large file, closes, and leaves the rest to the batch, with many
+    // other files.
     // False when the stream failed; the temporary file is gone then.
     [[nodiscard]] bool HandTo(DurableBatch& batch);
     // The temporary name of the file open or last handed over.

@@ -4,6 +4,7 @@
 // would leave.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -133,24 +134,35 @@ TEST(WriteOrderTest, EveryFileIsOnTheMediumBeforeItsRename) {
     testsupport::MakeDirs(box.InRoot("boot"));
     testsupport::WriteFile(box.InRoot("boot/zImage"), "old kernel");
     const std::string app(70000, 'a');
-    const std::string bundle = box.NewBundle()
-                                   .File("boot/zImage", std::string(9000, 'k'))
-                                   .File("arvel/arvel", app, 0100755, true)
-                                   .Large("data/maps.bin", std::string(20000, 'm'))
-                                   .File("etc/empty", "")
-                                   // puts the batch in place, its names left for later
-                                   .Object(fixture::Entry(bundle::kTypePath, "etc/empty", 0100600))
-                                   .Finish();
+    const size_t large = file::ReplacingFile::kEarlyWriteBack;
+    const std::string bundle =
+        box.NewBundle()
+            .File("boot/zImage", std::string(9000, 'k'))
+            .File("arvel/arvel", app, 0100755, true)
+            .Large("data/maps.bin", std::string(large, 'm'))
+            .File("data/tiles.bin", std::string(large + 1, 't'), 0100644, true)
+            .File("etc/empty", "")
+            // puts the batch in place, its names left for later
+            .Object(fixture::Entry(bundle::kTypePath, "etc/empty", 0100600))
+            .Finish();
     RecordingSystem recorder;
     const fixture::StepRun run = Record(box, bundle, &recorder);
     ASSERT_EQ(run.Last(), 101) << run.out;
     EXPECT_EQ(recorder.faults, std::vector<std::string>{});
 
-    for (const char* name : {"boot/zImage", "arvel/arvel", "data/maps.bin", "etc/empty"}) {
-        SCOPED_TRACE(name);
-        const std::string path = box.InRoot(name);
-        EXPECT_EQ(CallsOn(recorder, path),
-                  (std::vector<std::string>{"open", "writeback", "close", "rename"}));
+    // Only the large files start their write-back early; the batch's wait writes the others.
+    struct Case {
+        const char* name;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> small{"open", "close", "rename"};
+    const std::vector<std::string> early{"open", "writeback", "close", "rename"};
+    for (const Case& c :
+         {Case{"boot/zImage", small}, Case{"arvel/arvel", small}, Case{"data/maps.bin", early},
+          Case{"data/tiles.bin", early}, Case{"etc/empty", small}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = box.InRoot(c.name);
+        EXPECT_EQ(CallsOn(recorder, path), c.calls);
         EXPECT_FALSE(testsupport::Exists(file::ReplacingFile::TemporaryPath(path)));
     }
     // The names are on the medium before the extraction is complete: a wait after the last rename.
@@ -166,32 +178,78 @@ TEST(WriteOrderTest, EveryFileIsOnTheMediumBeforeItsRename) {
 TEST(WriteOrderTest, OnFatTheOldFileOutlivesTheNewNameReachingTheMedium) {
     Sandbox box;
     testsupport::MakeDirs(box.InRoot("boot"));
+    testsupport::WriteFile(box.InRoot("boot/igep.ini"), "old ini\n");
     testsupport::WriteFile(box.InRoot("boot/igep.pub"), "old key\n");
-    const std::string bundle = box.NewBundle().File("boot/igep.pub", "new key\n").Finish();
+    const std::string bundle = box.NewBundle()
+                                   .File("boot/igep.ini", "new ini\n")
+                                   .File("boot/igep.pub", "new key\n")
+                                   .Finish();
     RecordingSystem recorder;
     recorder.fatPart = "/boot";
     ASSERT_EQ(Record(box, bundle, &recorder).Last(), 101);
     EXPECT_EQ(recorder.faults, std::vector<std::string>{});
-    const std::string path = box.InRoot("boot/igep.pub");
-    const std::string temp = file::ReplacingFile::TemporaryPath(path);
     const std::vector<std::string>& calls = recorder.calls;
     const auto at = [&calls](const std::string& call) {
         return std::find(calls.begin(), calls.end(), call) - calls.begin();
     };
-    const long hold = at("read " + path);
-    const long rename = at("rename " + temp + " " + path);
-    const long folder = at("syncdir " + box.InRoot("boot"));
-    const long names =
-        std::find(calls.begin() + folder, calls.end(), "syncfs " + box.InRoot("boot")) -
-        calls.begin();
-    const long release =
-        std::find(calls.begin() + rename, calls.end(), "close " + path) - calls.begin();
-    ASSERT_LT(release, static_cast<long>(calls.size())) << testing::PrintToString(calls);
-    EXPECT_LT(hold, rename);
-    EXPECT_LT(rename, folder);
-    EXPECT_LT(folder, names);
-    EXPECT_LT(names, release);
-    EXPECT_EQ(testsupport::ReadFile(path), "new key\n");
+    // The second file of the folder is on FAT as much as the first.
+    for (const char* name : {"boot/igep.ini", "boot/igep.pub"}) {
+        SCOPED_TRACE(name);
+        const std::string path = box.InRoot(name);
+        const std::string temp = file::ReplacingFile::TemporaryPath(path);
+        const long hold = at("read " + path);
+        const long rename = at("rename " + temp + " " + path);
+        const long folder = at("syncdir " + box.InRoot("boot"));
+        const long names =
+            std::find(calls.begin() + folder, calls.end(), "syncfs " + box.InRoot("boot")) -
+            calls.begin();
+        const long release =
+            std::find(calls.begin() + rename, calls.end(), "close " + path) - calls.begin();
+        ASSERT_LT(release, static_cast<long>(calls.size())) << testing::PrintToString(calls);
+        EXPECT_LT(hold, rename);
+        EXPECT_LT(rename, folder);
+        EXPECT_LT(folder, names);
+        EXPECT_LT(names, release);
+    }
+    EXPECT_EQ(testsupport::ReadFile(box.InRoot("boot/igep.ini")), "new ini\n");
+    EXPECT_EQ(testsupport::ReadFile(box.InRoot("boot/igep.pub")), "new key\n");
+}
+
+// What stands at the temporary name (a leftover of a cut, a link someone placed there) is
+// replaced, never written through, and the file reaches its name whole.
+TEST(WriteOrderTest, WhatStandsAtTheTemporaryNameIsReplaced) {
+    struct Case {
+        const char* name;
+        bool leftover;
+        bool link;
+    };
+    for (const Case& c : {Case{"free name", false, false}, Case{"leftover file", true, false},
+                          Case{"link to another file", false, true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string path = dir / "igep.ini";
+        const std::string temp = file::ReplacingFile::TemporaryPath(path);
+        ASSERT_TRUE(testsupport::WriteFile(dir / "other", "other"));
+        if (c.leftover) {
+            ASSERT_TRUE(testsupport::WriteFile(temp, "half a fi"));
+        }
+        if (c.link) {
+            ASSERT_EQ(::symlink((dir / "other").c_str(), temp.c_str()), 0);
+        }
+        RecordingSystem recorder;
+        platform::System& previous = platform::Current();
+        platform::Install(&recorder);
+        file::ReplacingFile out;
+        const bool opened = out.Open(path);
+        const bool written = opened && out.Write("new", 3) == 3;
+        const bool committed = written && out.Commit();
+        platform::Install(&previous);
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(recorder.faults, std::vector<std::string>{});
+        EXPECT_EQ(testsupport::ReadFile(path), "new");
+        EXPECT_EQ(testsupport::ReadFile(dir / "other"), "other");
+        EXPECT_FALSE(testsupport::Exists(temp));
+    }
 }
 
 // A few waits for a whole tree, and none for a tree that is already there.

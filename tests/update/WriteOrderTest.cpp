@@ -218,6 +218,7 @@ TEST(WriteOrderTest, OnFatTheOldFileOutlivesTheNewNameReachingTheMedium) {
 // What stands at the temporary name (a leftover of a cut, a link someone placed there) is
 // replaced, never written through, and the file reaches its name whole.
 TEST(WriteOrderTest, WhatStandsAtTheTemporaryNameIsReplaced) {
+    fixture::UseTargetSystem();
     struct Case {
         const char* name;
         bool leftover;

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <deque>
+#include <utility>
 #include <vector>
+
+#include "platform/FileSystem.h"
 
 namespace platform {
 
@@ -38,6 +41,17 @@ std::string Join(const std::vector<std::string>& parts) {
 }
 
 }  // namespace
+
+RootedPath::LinkReader RootedPath::LinksIn(std::string top) {
+    return [top = std::move(top)](const std::string& path, std::string* target) {
+        char link[4096];
+        const ssize_t n = ReadLink(top + path, link, sizeof(link));
+        if (n <= 0)
+            return false;
+        target->assign(link, static_cast<size_t>(n));
+        return true;
+    };
+}
 
 bool RootedPath::Resolve(const std::string& path, bool followFinal, const LinkReader& readLink,
                          std::string* out) {

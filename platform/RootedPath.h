@@ -17,6 +17,10 @@ public:
 
     static constexpr int kMaxLinks = 40;
 
+    // The links of a tree whose top is the folder `top` here: the link at "/a/b" is read at
+    // top + "/a/b" (top without a trailing "/").
+    static LinkReader LinksIn(std::string top);
+
     // path is taken from the tree's top whether or not it starts with "/". On success out is the
     // resolved path, "/" or "/a/b" with no "." or ".." and no empty components. The last
     // component's link is followed only if followFinal. Fails (false, errno ELOOP) after too many

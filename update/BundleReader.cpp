@@ -785,16 +785,14 @@ std::string BundleReader::FullPath(const std::string& resolved) const {
 }
 
 int BundleReader::ResolveEntry(bool create, bool followFinal, std::string* full) {
-    const platform::RootedPath::LinkReader readLink = [this](const std::string& path,
-                                                             std::string* target) {
-        char link[kLinkMax];
-        const ssize_t n = platform::ReadLink(FullPath(path), link, sizeof(link));
+    // The tree's top as FullPath reads it ("a" under an empty root is "./a").
+    const platform::RootedPath::LinkReader links = platform::RootedPath::LinksIn(
+        destRoot.empty() ? "." : destRoot.substr(0, destRoot.size() - 1));
+    const platform::RootedPath::LinkReader readLink = [this, &links](const std::string& path,
+                                                                     std::string* target) {
         if (batch.Holds(FullPath(path)))
             linkMeetsPending = true;
-        if (n <= 0)
-            return false;
-        target->assign(link, static_cast<size_t>(n));
-        return true;
+        return links(path, target);
     };
     // A directory entry is itself the last directory to make, as a link to one is followed.
     const size_t dirs =

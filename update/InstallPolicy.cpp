@@ -16,16 +16,9 @@ InstallPolicy::InstallPolicy(std::string root, Marker marker)
 std::string InstallPolicy::Resolved(const std::string& folder) const {
     // Found as the device will see it once the tree is its root, as the reader finds it: a link
     // there (made by a bundle, say) never leads out of the tree.
-    const auto readLink = [this](const std::string& path, std::string* target) {
-        char link[4096];
-        const ssize_t n = platform::ReadLink(root_ + path, link, sizeof(link));
-        if (n <= 0)
-            return false;
-        target->assign(link, static_cast<size_t>(n));
-        return true;
-    };
     std::string resolved;
-    if (!platform::RootedPath::Resolve(folder, true, readLink, &resolved))
+    if (!platform::RootedPath::Resolve(folder, true, platform::RootedPath::LinksIn(root_),
+                                       &resolved))
         return std::string();  // links going round: no name to touch, every call on it fails
     return root_ + resolved;
 }
